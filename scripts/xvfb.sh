@@ -1,0 +1,50 @@
+# Starts a private Xvfb when there is no X display, and stops it when the
+# calling script ends. Sourced, not run.
+
+XVFB_PID=
+
+stop_private_display() {
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID=
+    fi
+}
+
+ensure_display() {
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo_ok; then
+        return 0
+    fi
+    local fd_file
+    fd_file=$(mktemp)
+    # Xvfb writes the number of the display it took once it is ready.
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fd_file" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    trap stop_private_display EXIT
+    for _ in $(seq 1 100); do
+        if [ -s "$fd_file" ]; then
+            break
+        fi
+        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+            echo "Xvfb did not start" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    if [ ! -s "$fd_file" ]; then
+        echo "Xvfb did not report a display within 10 seconds" >&2
+        exit 1
+    fi
+    export DISPLAY=":$(head -n1 "$fd_file")"
+    rm -f "$fd_file"
+    echo "Running the tests on a private Xvfb at DISPLAY=$DISPLAY"
+}
+
+# True when the display in DISPLAY answers.
+xdpyinfo_ok() {
+    if command -v xdpyinfo >/dev/null 2>&1; then
+        xdpyinfo >/dev/null 2>&1
+    else
+        [ -S "/tmp/.X11-unix/X${DISPLAY#:}" ]
+    fi
+}

@@ -1,0 +1,57 @@
+#include "frame_loop.h"
+
+#include "game/rules.h"
+#include "render/render.h"
+
+PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Media *media,
+                 FrameLoop *loop)
+{
+    // Escape is seen in the previous pass's snapshot, before anything else.
+    if (al_key_down(&loop->keys, ALLEGRO_KEY_ESCAPE))
+        return PASS_ESCAPE;
+
+    // One event a pass, without waiting; only the window's events come here.
+    ALLEGRO_EVENT event;
+    if (al_get_next_event(queue, &event) && event.type == ALLEGRO_EVENT_DISPLAY_CLOSE)
+        return PASS_CLOSE;
+
+    al_get_keyboard_state(&loop->keys);
+
+    // The board is drawn as it stood before this pass's moves, the players
+    // where they stand after them.
+    draw_board(media);
+    step_players(&loop->keys, &loop->last_step_time);
+    advance_animation(&loop->anim_frame, &loop->last_anim_time);
+    collect_pickups();
+    draw_players(media, loop->anim_frame);
+    draw_scores(media);
+    // Asked again after the restart, so a restarted game shows no end texts.
+    check_restart(&loop->keys);
+    if (game_over())
+        draw_end_screen(media);
+    al_hold_bitmap_drawing(false);
+
+    if (media->cursor)
+        al_set_mouse_cursor(display, media->cursor);
+    al_flip_display();
+    return PASS_DONE;
+}
+
+int run_frame_loop(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, Media *media,
+                   FrameLoop *loop)
+{
+    for (;;) {
+        PassEnd end = run_pass(display, queue, media, loop);
+        if (end == PASS_ESCAPE) {
+            al_destroy_bitmap(media->right_sprite);
+            al_destroy_bitmap(media->left_sprite);
+            media->right_sprite = NULL;
+            media->left_sprite = NULL;
+            al_destroy_display(display);
+            return 0;
+        }
+        // The library's exit hook releases what is left.
+        if (end == PASS_CLOSE)
+            return 0;
+    }
+}

@@ -1,0 +1,138 @@
+#include "media.h"
+
+#include <cstdio>
+
+#include <allegro5/allegro_image.h>
+
+#include "game/board.h"
+#include "render/render.h"
+
+// The texts on screen use the codes from space (32) up to 'y' (121).
+constexpr int FONT_FIRST_CODE = 32;
+constexpr int FONT_LAST_CODE = 121;
+
+// Says why a file could not be used, with where it was looked for: the
+// paths are relative to the folder the game was started from.
+static void complain_about_file(const char *prefix, const char *what, const char *path,
+                                const char *consequence)
+{
+    char *cwd = al_get_current_directory();
+    const char *problem = al_filename_exists(path) ? "is not a readable image" : "was not found";
+    fprintf(stderr, "dromelka: %s%s \"%s\" %s (looked for in %s); %s\n", prefix, what, path,
+            problem, cwd ? cwd : "an unknown folder", consequence);
+    al_free(cwd);
+}
+
+static ALLEGRO_BITMAP *load_required_bitmap(const char *what, const char *path, int min_width,
+                                            int min_height)
+{
+    ALLEGRO_BITMAP *bitmap = al_load_bitmap(path);
+    if (!bitmap) {
+        complain_about_file("", what, path,
+                            "start the game from the folder that holds \"media\"");
+        return NULL;
+    }
+    int width = al_get_bitmap_width(bitmap);
+    int height = al_get_bitmap_height(bitmap);
+    if (width < min_width || height < min_height) {
+        fprintf(stderr, "dromelka: %s \"%s\" is %dx%d pixels; it needs at least %dx%d\n", what,
+                path, width, height, min_width, min_height);
+        al_destroy_bitmap(bitmap);
+        return NULL;
+    }
+    return bitmap;
+}
+
+static ALLEGRO_BITMAP *load_optional_bitmap(const char *what, const char *path,
+                                            const char *consequence)
+{
+    ALLEGRO_BITMAP *bitmap = al_load_bitmap(path);
+    if (!bitmap)
+        complain_about_file("warning: ", what, path, consequence);
+    return bitmap;
+}
+
+static bool font_has_code(ALLEGRO_FONT *font, int code)
+{
+    int count = al_get_font_ranges(font, 0, NULL);
+    int ranges[2 * 16];
+    if (count > 16)
+        count = 16;
+    al_get_font_ranges(font, count, ranges);
+    for (int i = 0; i < count; i++)
+        if (code >= ranges[2 * i] && code <= ranges[2 * i + 1])
+            return true;
+    return false;
+}
+
+static ALLEGRO_FONT *load_font(const char *path)
+{
+    ALLEGRO_FONT *font = al_load_font(path, 0, 0);
+    if (!font) {
+        complain_about_file("", "the font", path,
+                            "start the game from the folder that holds \"media\"");
+        return NULL;
+    }
+    for (int code = FONT_FIRST_CODE; code <= FONT_LAST_CODE; code++) {
+        if (!font_has_code(font, code)) {
+            fprintf(stderr,
+                    "dromelka: the font \"%s\" has no glyph for code %d; it needs glyphs for "
+                    "the codes %d to %d\n",
+                    path, code, FONT_FIRST_CODE, FONT_LAST_CODE);
+            al_destroy_font(font);
+            return NULL;
+        }
+    }
+    return font;
+}
+
+bool load_media(ALLEGRO_DISPLAY *display, Media *media)
+{
+    media->font = load_font("media/courier_16.png");
+    if (!media->font)
+        return false;
+    media->cursor_bitmap = load_optional_bitmap("the cursor picture", "media/kursor.png",
+                                                "keeping the system's pointer");
+    media->icon_bitmap = load_optional_bitmap("the icon picture", "media/ikona.bmp",
+                                              "keeping the default window icon");
+    media->tile_sheet = load_required_bitmap("the tile sheet", "media/kafelki.png",
+                                             3 * TILE_SIZE, TILE_SIZE);
+    if (!media->tile_sheet)
+        return false;
+    // Each player gets a bitmap of its own, loaded from the same strip.
+    media->right_sprite = load_required_bitmap("the sprite strip", "media/ono.png",
+                                               ANIM_FRAMES * TILE_SIZE, TILE_SIZE);
+    if (!media->right_sprite)
+        return false;
+    media->left_sprite = load_required_bitmap("the sprite strip", "media/ono.png",
+                                              ANIM_FRAMES * TILE_SIZE, TILE_SIZE);
+    if (!media->left_sprite)
+        return false;
+
+    if (media->icon_bitmap)
+        al_set_display_icon(display, media->icon_bitmap);
+    if (media->cursor_bitmap) {
+        media->cursor = al_create_mouse_cursor(media->cursor_bitmap, 0, 0);
+        if (!media->cursor)
+            fprintf(stderr,
+                    "dromelka: warning: the window system takes no cursor made from "
+                    "\"media/kursor.png\" (%dx%d pixels); keeping the system's pointer\n",
+                    al_get_bitmap_width(media->cursor_bitmap),
+                    al_get_bitmap_height(media->cursor_bitmap));
+    }
+    return true;
+}
+
+void release_media(Media *media)
+{
+    if (media->cursor)
+        al_destroy_mouse_cursor(media->cursor);
+    if (media->font)
+        al_destroy_font(media->font);
+    ALLEGRO_BITMAP *bitmaps[] = {media->cursor_bitmap, media->icon_bitmap, media->tile_sheet,
+                                 media->right_sprite, media->left_sprite};
+    for (ALLEGRO_BITMAP *bitmap : bitmaps)
+        if (bitmap)
+            al_destroy_bitmap(bitmap);
+    *media = Media{};
+}

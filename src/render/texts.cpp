@@ -1,0 +1,15 @@
+#include "game/game_state.h"
+#include "render/colors.h"
+#include "render/render.h"
+
+void draw_scores(const Media *media)
+{
+    al_draw_textf(media->font, LEFT_PLAYER_COLOR, 10, 10, 0, "%3d", (int)game.left_player.score);
+    al_draw_textf(media->font, RIGHT_PLAYER_COLOR, 730, 10, 0, "%3d", (int)game.right_player.score);
+}
+
+void draw_end_screen(const Media *media)
+{
+    al_draw_textf(media->font, END_TEXT_COLOR, 96, 10, 0, "KONIEC");
+    al_draw_textf(media->font, END_TEXT_COLOR, 260, 10, 0, "Ponowny start spacja.");
+}

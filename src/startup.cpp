@@ -1,0 +1,73 @@
+#include "startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_image.h>
+
+#include "game/game_state.h"
+
+static bool fail(const char *message)
+{
+    fprintf(stderr, "dromelka: %s\n", message);
+    return false;
+}
+
+static void describe_missing_window()
+{
+    const char *x_display = getenv("DISPLAY");
+    fprintf(stderr,
+            "dromelka: cannot open the 800x600 window (DISPLAY is %s%s%s); the game needs a "
+            "graphical desktop\n",
+            x_display ? "\"" : "not set", x_display ? x_display : "", x_display ? "\"" : "");
+}
+
+bool start_up(ALLEGRO_DISPLAY **display, ALLEGRO_EVENT_QUEUE **queue, Media *media,
+              FrameLoop *loop)
+{
+    // al_init hands the library's exit hook to atexit, which releases
+    // whatever is still alive when main returns.
+    if (!al_init())
+        return fail("cannot start the Allegro library");
+    if (!al_install_keyboard())
+        return fail("cannot install the keyboard");
+    if (!al_install_mouse())
+        fprintf(stderr, "dromelka: warning: no mouse; the pointer stays the system's\n");
+    if (!al_init_image_addon())
+        return fail("cannot start Allegro's image addon");
+    if (!al_init_font_addon())
+        return fail("cannot start Allegro's font addon");
+
+    *display = al_create_display(800, 600);
+    if (!*display) {
+        describe_missing_window();
+        return false;
+    }
+    al_set_window_title(*display, "Dromelka-2013");
+
+    if (!load_media(*display, media)) {
+        release_media(media);
+        al_destroy_display(*display);
+        *display = NULL;
+        return false;
+    }
+
+    loop->last_anim_time = al_get_time();
+    loop->last_step_time = al_get_time();
+    reset_game();
+
+    *queue = al_create_event_queue();
+    if (!*queue) {
+        release_media(media);
+        al_destroy_display(*display);
+        *display = NULL;
+        return fail("cannot create the event queue");
+    }
+    al_register_event_source(*queue, al_get_display_event_source(*display));
+
+    loop->anim_frame = 0;
+    memset(&loop->keys, 0, sizeof loop->keys);
+    return true;
+}
