@@ -329,58 +329,42 @@ static const rgba BODY_LIGHT = colour(222, 222, 226);
 static const rgba BODY_GREY = colour(186, 186, 194);
 static const float LINE = 1.1f;
 
-static point rotated(point p, point about, float angle)
-{
-    float s = std::sin(angle), k = std::cos(angle);
-    float dx = p.x - about.x, dy = p.y - about.y;
-    return point{about.x + dx * k - dy * s, about.y + dx * s + dy * k};
-}
-
 static void paint_walker(canvas &c, float ox, float phase)
 {
     float step = std::sin(phase);
-    float bob = 0.5f * std::fabs(std::cos(phase));
-    point centre{ox + 20, 20};
-    // Shoulders turn a little against the stride, as in a real walk.
-    float twist = -0.14f * step;
-    auto at = [&](float x, float y) { return rotated(point{ox + x, y}, centre, twist); };
+    float bob = 0.6f * std::fabs(std::cos(phase));
 
-    fill(c, ellipse(ox + 21, 22, 12, 13), colour(0, 0, 0, 0.22f));
+    fill(c, ellipse(ox + 21, 21.5f, 11, 13.5f), colour(0, 0, 0, 0.25f));
 
-    // Feet: the upper one (y < 20) forward while the lower one is back.
-    point foot_a{ox + 20 + 7 * step, 14};
-    point foot_b{ox + 20 - 7 * step, 26};
-    fill_outlined(c, ellipse(foot_a.x, foot_a.y, 4.6f, 3), BODY_GREY, OUTLINE, LINE);
-    fill_outlined(c, ellipse(foot_b.x, foot_b.y, 4.6f, 3), BODY_GREY, OUTLINE, LINE);
-
-    // Arms swing opposite to the feet.
-    point shoulder_a = at(19, 10.5f), shoulder_b = at(19, 29.5f);
-    point hand_a = at(19 - 7 * step, 8.2f), hand_b = at(19 + 7 * step, 31.8f);
-    fill_outlined(c, capsule(shoulder_a.x, shoulder_a.y, hand_a.x, hand_a.y, 2.2f), BODY_LIGHT, OUTLINE, LINE);
-    fill_outlined(c, capsule(shoulder_b.x, shoulder_b.y, hand_b.x, hand_b.y, 2.2f), BODY_LIGHT, OUTLINE, LINE);
-    fill_outlined(c, circle(hand_a.x, hand_a.y, 2.8f), BODY_WHITE, OUTLINE, LINE);
-    fill_outlined(c, circle(hand_b.x, hand_b.y, 2.8f), BODY_WHITE, OUTLINE, LINE);
-
-    // Torso: an ellipse across the walking direction, turned with the twist.
-    auto torso = [=](float x, float y) {
-        point p = rotated(point{x, y}, centre, -twist);
-        return ellipse(ox + 18.5f, 20, 6.5f, 11)(p.x, p.y);
-    };
-    fill(c, [=](float x, float y) { return torso(x, y) - LINE; }, OUTLINE);
-    paint(c, torso, [=](float x, float) { return mix(BODY_GREY, BODY_LIGHT, clamp01((x - ox - 12) / 12)); });
-
-    // Head with a tuft of hair at the back and two eyes looking ahead.
-    float hx = ox + 21.5f + bob, hy = 20;
-    fill_outlined(c, circle(hx, hy, 8), BODY_WHITE, OUTLINE, LINE);
-    fill(c, cut(circle(hx, hy, 8), circle(hx + 5.5f, hy, 9)), BODY_GREY);
-    fill(c, capsule(hx - 6, hy - 2.5f, hx - 10.5f, hy - 3.5f, 1.3f), OUTLINE);
-    fill(c, capsule(hx - 6, hy + 2.5f, hx - 10, hy + 4.2f, 1.3f), OUTLINE);
+    // Feet stick out ahead of and behind the body; the upper one (y < 20)
+    // is forward while the lower one is back, and the hands do the opposite.
+    fill_outlined(c, ellipse(ox + 19 + 9 * step, 14.5f, 5, 3.3f), BODY_GREY, OUTLINE, LINE);
+    fill_outlined(c, ellipse(ox + 19 - 9 * step, 25.5f, 5, 3.3f), BODY_GREY, OUTLINE, LINE);
     for (float side : {-1.0f, 1.0f}) {
-        fill(c, ellipse(hx + 4.2f, hy + side * 3.4f, 1.9f, 2.1f), OUTLINE);
-        fill(c, circle(hx + 4.8f, hy + side * 3.4f - 0.7f, 0.7f), BODY_WHITE);
+        float hand_x = ox + 18 + 6.5f * step * side, hand_y = 20 + side * 12.6f;
+        fill_outlined(c, capsule(ox + 18, 20 + side * 8, hand_x, hand_y, 2.4f), BODY_LIGHT, OUTLINE, LINE);
+        fill_outlined(c, circle(hand_x, hand_y, 3.1f), BODY_WHITE, OUTLINE, LINE);
     }
-    // Light on the crown, to give the head some volume.
-    fill(c, ellipse(hx - 0.5f, hy - 3.2f, 2.6f, 1.6f), colour(255, 255, 255, 0.9f));
+
+    // Shoulders across the walking direction, darker at the back.
+    auto torso = ellipse(ox + 17.5f, 20, 6.2f, 11.5f);
+    fill(c, [=](float x, float y) { return torso(x, y) - LINE; }, OUTLINE);
+    paint(c, torso, [=](float x, float) { return mix(BODY_GREY, BODY_LIGHT, clamp01((x - ox - 11) / 12)); });
+
+    // Head: hair on the back half and big eyes at the front, so even tinted
+    // one flat colour the players can tell where their character looks.
+    float hx = ox + 19.5f + bob, hy = 20;
+    auto head = circle(hx, hy, 7.8f);
+    fill_outlined(c, head, BODY_WHITE, OUTLINE, LINE);
+    auto hair = cut(head, circle(hx + 6.5f, hy, 8.6f));
+    fill(c, [=](float x, float y) { return hair(x + 0.5f, y) - 0.2f; }, OUTLINE);
+    paint(c, hair, [=](float, float y) { return mix(BODY_LIGHT, BODY_GREY, clamp01((y - hy + 8) / 16)); });
+    fill(c, ellipse(hx - 3.4f, hy - 3.6f, 1.6f, 1.1f), colour(255, 255, 255, 0.9f));
+    fill_outlined(c, circle(hx + 8.2f, hy, 1.8f), BODY_LIGHT, OUTLINE, LINE);
+    for (float side : {-1.0f, 1.0f}) {
+        fill(c, ellipse(hx + 4.4f, hy + side * 3.3f, 2.1f, 2.3f), OUTLINE);
+        fill(c, circle(hx + 5.0f, hy + side * 3.3f - 0.8f, 0.8f), BODY_WHITE);
+    }
 }
 
 static canvas draw_walker_strip()
@@ -398,22 +382,28 @@ static canvas draw_pointer()
 {
     canvas c = make_canvas(POINTER_SIZE, POINTER_SIZE, 1);
     const std::vector<point> arrow = {
-        {1.2f, 1.2f}, {1.2f, 17.5f}, {5.2f, 13.8f}, {8.4f, 20.8f},
-        {11.2f, 19.6f}, {8.1f, 12.7f}, {13.4f, 12.7f}};
+        {1.1f, 1.1f}, {1.1f, 17.5f}, {5.1f, 13.8f}, {8.3f, 20.8f},
+        {11.1f, 19.6f}, {8.0f, 12.7f}, {13.3f, 12.7f}};
     auto shape = [&](float x, float y) { return polygon_distance(arrow, x, y); };
     fill(c, [&](float x, float y) { return polygon_distance(arrow, x - 1.2f, y - 1.6f) - 0.6f; },
          colour(0, 0, 0, 0.3f));
     fill(c, [&](float x, float y) { return shape(x, y) - 1.2f; }, OUTLINE);
+    // Anti-aliasing would leave the hot-spot pixel half transparent.
+    fill(c, box(0, 0, 1, 1), OUTLINE);
     paint(c, shape, [](float, float y) { return mix(colour(255, 255, 255), colour(214, 220, 232), y / 20); });
     return c;
 }
 
 // ---------------------------------------------------------------------------
 // Icon: a coin on a floor slab.  Designed in 40 units, painted at any size.
+// OPAQUE fills the rounded-off corners, for formats without alpha (Allegro
+// writes 24-bit BMP).
 
-static canvas draw_icon(int size)
+static canvas draw_icon(int size, bool opaque)
 {
     canvas c = make_canvas(size, size, size / 40.0f);
+    if (opaque)
+        fill(c, box(0, 0, 40, 40), OUTLINE);
     auto slab = round_box(1, 1, 39, 39, 7);
     fill(c, round_box(0, 0, 40, 40, 8), OUTLINE);
     paint(c, slab, [](float x, float y) {
@@ -508,16 +498,14 @@ static ALLEGRO_BITMAP *draw_font_sheet()
         al_draw_glyph(ttf, al_map_rgb(255, 255, 255), 0, 0, FIRST_GLYPH + i);
         int x0 = 1 + (i % GLYPHS_PER_ROW) * (cell_w + 1);
         int y0 = 1 + (i / GLYPHS_PER_ROW) * (cell_h + 1);
-        // Coverage becomes the alpha of pure white; the loader premultiplies.
+        // Coverage becomes the alpha of pure white: the drawn cell holds
+        // premultiplied grey, and the loader premultiplies again.
+        al_set_target_bitmap(sheet);
         for (int y = 0; y < cell_h; y++) {
             for (int x = 0; x < cell_w; x++) {
-                al_set_target_bitmap(cell);
-                float r, g, b, a;
-                al_unmap_rgba_f(al_get_pixel(cell, x, y), &r, &g, &b, &a);
-                unsigned char alpha = to_byte(a);
-                al_set_target_bitmap(sheet);
-                al_put_pixel(x0 + x, y0 + y,
-                             alpha ? al_map_rgba(255, 255, 255, alpha) : al_map_rgba(0, 0, 0, 0));
+                unsigned char r, g, b, a;
+                al_unmap_rgba(al_get_pixel(cell, x, y), &r, &g, &b, &a);
+                al_put_pixel(x0 + x, y0 + y, a ? al_map_rgba(255, 255, 255, a) : al_map_rgba(0, 0, 0, 0));
             }
         }
     }
@@ -577,8 +565,8 @@ static bool write_icons(const std::string &dir)
     std::filesystem::create_directories(dir, err);
     bool ok = true;
     for (int size : {16, 32, 48, 64, 128, 256})
-        ok = save_canvas(draw_icon(size), dir + "/" + std::to_string(size) + ".png") && ok;
-    return save_ico(draw_icon(ICON_SIZE), dir + "/ikona.ico") && ok;
+        ok = save_canvas(draw_icon(size, false), dir + "/" + std::to_string(size) + ".png") && ok;
+    return save_ico(draw_icon(ICON_SIZE, false), dir + "/ikona.ico") && ok;
 }
 
 static bool write_media(const std::string &dir)
@@ -589,7 +577,7 @@ static bool write_media(const std::string &dir)
     ok = save_canvas(draw_walker_strip(), dir + "/ono.png") && ok;
     ok = save(draw_font_sheet(), dir + "/courier_16.png") && ok;
     ok = save_canvas(draw_pointer(), dir + "/kursor.png") && ok;
-    return save_canvas(draw_icon(ICON_SIZE), dir + "/ikona.bmp") && ok;
+    return save_canvas(draw_icon(ICON_SIZE, true), dir + "/ikona.bmp") && ok;
 }
 
 int main(int argc, char **argv)
