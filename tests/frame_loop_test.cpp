@@ -1,0 +1,300 @@
+// Passes of the frame loop in a real window, with the clock, the keyboard
+// snapshots and the event queue scripted and every flipped picture kept.
+
+#include <unistd.h>
+
+#include <allegro5/allegro_image.h>
+#include <gtest/gtest.h>
+
+#include "frame_loop.h"
+#include "game/game_state.h"
+#include "game/rules.h"
+#include "startup.h"
+#include "support/fake_clock.h"
+#include "support/fake_input.h"
+#include "support/fixtures.h"
+
+namespace {
+
+const Rgb LEFT_BLUE = {0, 0, 255};
+const Rgb RIGHT_YELLOW = {255, 255, 0};
+const Rgb END_WHITE = {255, 255, 250};
+
+ALLEGRO_EVENT event_of_type(ALLEGRO_EVENT_TYPE type)
+{
+    ALLEGRO_EVENT event{};
+    event.type = type;
+    return event;
+}
+
+class FrameLoopTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(al_init());
+        ASSERT_TRUE(al_install_keyboard());
+        ASSERT_TRUE(al_init_image_addon());
+        ASSERT_TRUE(al_init_font_addon());
+    }
+
+    void SetUp() override
+    {
+        reset_fake_input();
+        fake_time = 0.0;
+        fake_time_per_reading = 0.0;
+        display = al_create_display(800, 600);
+        ASSERT_NE(display, nullptr) << "no window: is there an X display?";
+        queue = al_create_event_queue();
+        al_register_event_source(queue, al_get_display_event_source(display));
+        media = make_fixture_media();
+        destroy_names = {{media.right_sprite, "right_sprite"}, {media.left_sprite, "left_sprite"}};
+        loop = FrameLoop{};
+        reset_game();
+    }
+
+    void TearDown() override
+    {
+        reset_fake_input();
+        release_media(&media);
+        if (queue)
+            al_destroy_event_queue(queue);
+        if (display)
+            al_destroy_display(display);
+    }
+
+    // One pass at the given time with the given keys down; returns how it ended.
+    PassEnd pass_at(double time, ALLEGRO_KEYBOARD_STATE keys = {})
+    {
+        fake_time = time;
+        fake_keys = keys;
+        return run_pass(display, queue, &media, &loop);
+    }
+
+    ALLEGRO_BITMAP *last_picture()
+    {
+        return flipped_pictures.empty() ? nullptr : flipped_pictures.back();
+    }
+
+    Rgb cell_pixel(ALLEGRO_BITMAP *picture, int row, int column, int dx, int dy)
+    {
+        return pixel_at(picture, TILE_SIZE * column + dx, TILE_SIZE * row + dy);
+    }
+
+    ALLEGRO_DISPLAY *display = nullptr;
+    ALLEGRO_EVENT_QUEUE *queue = nullptr;
+    Media media{};
+    FrameLoop loop{};
+};
+
+TEST_F(FrameLoopTest, APickupTakenShowsOnTheScoreAtOnceAndEmptyFromTheNextPass)
+{
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ALLEGRO_BITMAP *before = last_picture();
+    EXPECT_EQ(read_text(before, 730, 10, 3, RIGHT_YELLOW), "  0");
+    EXPECT_EQ(cell_pixel(before, 13, 19, 1, 1), TILE_COLORS[TILE_PICKUP]);
+
+    // The step is due: the right player goes up onto the pickup.
+    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    ALLEGRO_BITMAP *taking = last_picture();
+    EXPECT_EQ(read_text(taking, 730, 10, 3, RIGHT_YELLOW), "  1");
+    EXPECT_EQ(read_text(taking, 10, 10, 3, LEFT_BLUE), "  0");
+    // The board was drawn before the move, so the pickup still shows around
+    // the sprite, which already stands on it.
+    EXPECT_EQ(cell_pixel(taking, 13, 19, 1, 1), TILE_COLORS[TILE_PICKUP]);
+    EXPECT_NE(cell_pixel(taking, 13, 19, 20, 28), TILE_COLORS[TILE_PICKUP]);
+    EXPECT_EQ(cell_pixel(taking, 14, 19, 20, 28), TILE_COLORS[TILE_EMPTY]);
+
+    ASSERT_EQ(pass_at(0.25), PASS_DONE);
+    ALLEGRO_BITMAP *after = last_picture();
+    EXPECT_EQ(cell_pixel(after, 13, 19, 1, 1), TILE_COLORS[TILE_EMPTY]);
+    EXPECT_EQ(read_text(after, 730, 10, 3, RIGHT_YELLOW), "  1");
+}
+
+TEST_F(FrameLoopTest, TextsLieOverTheSprites)
+{
+    game.board[0][18] = TILE_EMPTY;
+    game.left_player = Player{18, 0, 0.0f, 0, 0};
+    game.right_player.score = 188;
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    EXPECT_EQ(read_text(last_picture(), 730, 10, 3, RIGHT_YELLOW), "188");
+}
+
+// Takes every pickup but the one above the right player's start cell.
+void take_all_but_one()
+{
+    for (int r = 0; r < BOARD_ROWS; r++)
+        for (int c = 0; c < BOARD_COLS; c++)
+            if (game.board[r][c] == TILE_PICKUP && !(r == 13 && c == 19))
+                game.board[r][c] = TILE_EMPTY;
+    game.right_player.score = 100;
+    game.left_player.score = 89;
+}
+
+TEST_F(FrameLoopTest, EndTextsComeWithTheLastPickupAndStayWhilePlayersWalk)
+{
+    take_all_but_one();
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    EXPECT_NE(read_text(last_picture(), 96, 10, 6, END_WHITE), "KONIEC");
+
+    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    ALLEGRO_BITMAP *last = last_picture();
+    EXPECT_EQ(read_text(last, 730, 10, 3, RIGHT_YELLOW), "101");
+    EXPECT_EQ(read_text(last, 10, 10, 3, LEFT_BLUE), " 89");
+    EXPECT_EQ(read_text(last, 96, 10, 6, END_WHITE), "KONIEC");
+    EXPECT_EQ(read_text(last, 260, 10, 21, END_WHITE), "Ponowny start spacja.");
+
+    ASSERT_EQ(pass_at(0.4, keys_down({ALLEGRO_KEY_W})), PASS_DONE);
+    EXPECT_EQ(game.left_player.row, 13);
+    EXPECT_EQ(read_text(last_picture(), 96, 10, 6, END_WHITE), "KONIEC");
+}
+
+TEST_F(FrameLoopTest, SpaceWithTheLastPickupRestartsInThatPassWithoutEndTexts)
+{
+    take_all_but_one();
+    loop.anim_frame = 4;
+    loop.last_anim_time = 0.15;
+    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_SPACE})), PASS_DONE);
+    ALLEGRO_BITMAP *restarting = last_picture();
+    // The scores were drawn before the restart; the end texts are asked for after it.
+    EXPECT_EQ(read_text(restarting, 730, 10, 3, RIGHT_YELLOW), "101");
+    EXPECT_NE(read_text(restarting, 96, 10, 6, END_WHITE), "KONIEC");
+    EXPECT_NE(read_text(restarting, 260, 10, 21, END_WHITE), "Ponowny start spacja.");
+    // A restart leaves the clocks and the animation as they were.
+    EXPECT_EQ(loop.last_step_time, 0.2);
+    EXPECT_EQ(loop.anim_frame, 4);
+    EXPECT_EQ(loop.last_anim_time, 0.15);
+
+    // Space still held, no step due: a fresh board, both scores at 0.
+    ASSERT_EQ(pass_at(0.21, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
+    ALLEGRO_BITMAP *fresh = last_picture();
+    EXPECT_EQ(read_text(fresh, 730, 10, 3, RIGHT_YELLOW), "  0");
+    EXPECT_EQ(read_text(fresh, 10, 10, 3, LEFT_BLUE), "  0");
+    EXPECT_EQ(cell_pixel(fresh, 13, 19, 1, 1), TILE_COLORS[TILE_PICKUP]);
+    EXPECT_EQ(cell_pixel(fresh, 0, 3, 1, 1), TILE_COLORS[TILE_PICKUP]);
+}
+
+TEST_F(FrameLoopTest, SpaceWhileTheEndTextsShowGivesOneLastPictureOfTheFinishedGame)
+{
+    take_all_but_one();
+    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    ASSERT_EQ(pass_at(0.25, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
+    ALLEGRO_BITMAP *restarting = last_picture();
+    EXPECT_EQ(read_text(restarting, 730, 10, 3, RIGHT_YELLOW), "101");
+    EXPECT_NE(read_text(restarting, 96, 10, 6, END_WHITE), "KONIEC");
+    EXPECT_EQ(cell_pixel(restarting, 0, 3, 1, 1), TILE_COLORS[TILE_EMPTY]);
+
+    ASSERT_EQ(pass_at(0.26), PASS_DONE);
+    EXPECT_EQ(read_text(last_picture(), 730, 10, 3, RIGHT_YELLOW), "  0");
+    EXPECT_EQ(cell_pixel(last_picture(), 0, 3, 1, 1), TILE_COLORS[TILE_PICKUP]);
+}
+
+// --- Exits -----------------------------------------------------------------
+
+TEST_F(FrameLoopTest, EscapeInASnapshotEndsTheNextPassBeforeItPollsOrDraws)
+{
+    ASSERT_EQ(pass_at(0.05, keys_down({ALLEGRO_KEY_ESCAPE})), PASS_DONE);
+    EXPECT_EQ(flipped_pictures.size(), 1u);
+    EXPECT_EQ(event_polls, 1);
+
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    EXPECT_EQ(pass_at(0.06), PASS_ESCAPE);
+    EXPECT_EQ(flipped_pictures.size(), 1u);
+    EXPECT_EQ(event_polls, 1);
+    EXPECT_EQ(fake_events.size(), 1u) << "the waiting close event was taken";
+}
+
+TEST_F(FrameLoopTest, ACloseEventEndsThePassAtOnce)
+{
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    EXPECT_EQ(pass_at(0.5, keys_down({ALLEGRO_KEY_UP})), PASS_CLOSE);
+    EXPECT_TRUE(flipped_pictures.empty());
+    EXPECT_FALSE(al_key_down(&loop.keys, ALLEGRO_KEY_UP)) << "the pass took a snapshot";
+    EXPECT_EQ(game.right_player.row, 14);
+}
+
+TEST_F(FrameLoopTest, OneEventIsTakenAPassAndOthersAreDropped)
+{
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    EXPECT_EQ(pass_at(0.01), PASS_DONE);
+    EXPECT_EQ(pass_at(0.02), PASS_DONE);
+    EXPECT_EQ(flipped_pictures.size(), 2u);
+    EXPECT_EQ(pass_at(0.03), PASS_CLOSE);
+    EXPECT_EQ(flipped_pictures.size(), 2u);
+}
+
+TEST_F(FrameLoopTest, TheEscapeExitDestroysBothSpritesThenTheWindowAndReturnsZero)
+{
+    fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
+    fake_time = 0.05;
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(flipped_pictures.size(), 1u);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
+                                                   "display"}));
+    display = nullptr;
+    queue = nullptr;  // went with the library's objects of the window
+}
+
+TEST_F(FrameLoopTest, TheCloseExitReturnsZeroAndLeavesTheRestToTheLibrary)
+{
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(flipped_pictures.size(), 1u);
+    EXPECT_TRUE(destroyed.empty());
+}
+
+// --- Start-up with the real media --------------------------------------------
+
+class StartUpTest : public FrameLoopTest {
+protected:
+    void SetUp() override
+    {
+        reset_fake_input();
+        ASSERT_EQ(chdir(DROMELKA_SOURCE_DIR), 0);
+    }
+};
+
+TEST_F(StartUpTest, OpensTheWindowLoadsTheMediaAndHoldsStillForTheFirstInterval)
+{
+    game = GameState{};
+    fake_time = 20.0;
+    fake_time_per_reading = 0.01;
+    ASSERT_TRUE(start_up(&display, &queue, &media, &loop));
+    fake_time_per_reading = 0.0;
+
+    EXPECT_EQ(al_get_display_width(display), 800);
+    EXPECT_EQ(al_get_display_height(display), 600);
+    ASSERT_NE(media.font, nullptr);
+    ASSERT_NE(media.tile_sheet, nullptr);
+    ASSERT_NE(media.right_sprite, nullptr);
+    ASSERT_NE(media.left_sprite, nullptr);
+    EXPECT_NE(media.right_sprite, media.left_sprite);
+    EXPECT_NE(media.cursor, nullptr);
+    // The animation clock is read first, the movement clock right after.
+    EXPECT_LT(loop.last_anim_time, loop.last_step_time);
+    EXPECT_EQ(loop.anim_frame, 0);
+    EXPECT_FALSE(al_key_down(&loop.keys, ALLEGRO_KEY_ESCAPE));
+    EXPECT_EQ(game.right_player.column, 19);
+    EXPECT_EQ(game.board[0][0], TILE_WALL);
+
+    // However fast the passes come, nothing moves in the first 0.1 s.
+    destroy_names = {{media.right_sprite, "right_sprite"}, {media.left_sprite, "left_sprite"}};
+    for (double t = loop.last_step_time; t <= loop.last_anim_time + 0.0999; t += 0.02) {
+        ASSERT_EQ(pass_at(t, keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_W})), PASS_DONE);
+        EXPECT_EQ(game.right_player.row, 14);
+        EXPECT_EQ(game.left_player.row, 14);
+        EXPECT_EQ(loop.anim_frame, 0);
+    }
+
+    // Destroying one sprite leaves the other drawable: they are two bitmaps.
+    fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
+                                                   "display"}));
+    display = nullptr;
+    queue = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Keyboard, events and flips in frame-loop tests. al_get_keyboard_state,
+// al_get_next_event, al_flip_display, al_destroy_bitmap and
+// al_destroy_display are wrapped at link time.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <allegro5/allegro.h>
+
+// The snapshot that the next al_get_keyboard_state hands out.
+extern ALLEGRO_KEYBOARD_STATE fake_keys;
+
+// Events that al_get_next_event hands out, one a call, before the real
+// queue is asked.
+extern std::deque<ALLEGRO_EVENT> fake_events;
+extern int event_polls;
+
+// Every flip copies the back buffer here first, then flips for real.
+extern std::vector<ALLEGRO_BITMAP *> flipped_pictures;
+
+// "bitmap:<name>" and "display" for each destroy, in order; names come
+// from destroy_names.
+extern std::vector<std::string> destroyed;
+struct DestroyName {
+    ALLEGRO_BITMAP *bitmap;
+    const char *name;
+};
+extern std::vector<DestroyName> destroy_names;
+
+void reset_fake_input();
