@@ -278,7 +278,7 @@ static void paint_coin(canvas &c, float cx, float cy, float r)
 }
 
 static const rgba MORTAR = colour(58, 50, 50);
-static const rgba BRICK = colour(160, 74, 52);
+static const rgba BRICK = colour(196, 122, 92);
 
 static void paint_wall(canvas &c, float ox, float oy)
 {
