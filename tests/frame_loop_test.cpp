@@ -88,14 +88,21 @@ protected:
 
 TEST_F(FrameLoopTest, APickupTakenShowsOnTheScoreAtOnceAndEmptyFromTheNextPass)
 {
-    ASSERT_EQ(pass_at(0.05), PASS_DONE);
-    ALLEGRO_BITMAP *before = last_picture();
+    // A short game played through the loop itself: 0.06 s a pass, Up held in
+    // the second pass, whose step is due, and Escape in the fourth.
+    time_per_snapshot = 0.06;
+    key_script = {keys_down({}), keys_down({ALLEGRO_KEY_UP}), keys_down({}),
+                  keys_down({ALLEGRO_KEY_ESCAPE})};
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    display = nullptr;
+    queue = nullptr;
+    ASSERT_EQ(flipped_pictures.size(), 4u);
+
+    ALLEGRO_BITMAP *before = flipped_pictures[0];
     EXPECT_EQ(read_text(before, 730, 10, 3, RIGHT_YELLOW), "  0");
     EXPECT_EQ(cell_pixel(before, 13, 19, 1, 1), TILE_COLORS[TILE_PICKUP]);
 
-    // The step is due: the right player goes up onto the pickup.
-    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
-    ALLEGRO_BITMAP *taking = last_picture();
+    ALLEGRO_BITMAP *taking = flipped_pictures[1];
     EXPECT_EQ(read_text(taking, 730, 10, 3, RIGHT_YELLOW), "  1");
     EXPECT_EQ(read_text(taking, 10, 10, 3, LEFT_BLUE), "  0");
     // The board was drawn before the move, so the pickup still shows around
@@ -104,10 +111,10 @@ TEST_F(FrameLoopTest, APickupTakenShowsOnTheScoreAtOnceAndEmptyFromTheNextPass)
     EXPECT_NE(cell_pixel(taking, 13, 19, 20, 28), TILE_COLORS[TILE_PICKUP]);
     EXPECT_EQ(cell_pixel(taking, 14, 19, 20, 28), TILE_COLORS[TILE_EMPTY]);
 
-    ASSERT_EQ(pass_at(0.25), PASS_DONE);
-    ALLEGRO_BITMAP *after = last_picture();
-    EXPECT_EQ(cell_pixel(after, 13, 19, 1, 1), TILE_COLORS[TILE_EMPTY]);
-    EXPECT_EQ(read_text(after, 730, 10, 3, RIGHT_YELLOW), "  1");
+    for (ALLEGRO_BITMAP *after : {flipped_pictures[2], flipped_pictures[3]}) {
+        EXPECT_EQ(cell_pixel(after, 13, 19, 1, 1), TILE_COLORS[TILE_EMPTY]);
+        EXPECT_EQ(read_text(after, 730, 10, 3, RIGHT_YELLOW), "  1");
+    }
 }
 
 TEST_F(FrameLoopTest, TextsLieOverTheSprites)

@@ -1,6 +1,10 @@
 #include "support/fake_input.h"
 
+#include "support/fake_clock.h"
+
 ALLEGRO_KEYBOARD_STATE fake_keys;
+std::deque<ALLEGRO_KEYBOARD_STATE> key_script;
+double time_per_snapshot = 0.0;
 std::deque<ALLEGRO_EVENT> fake_events;
 int event_polls = 0;
 std::vector<ALLEGRO_BITMAP *> flipped_pictures;
@@ -15,7 +19,13 @@ void __real_al_destroy_display(ALLEGRO_DISPLAY *display);
 
 void __wrap_al_get_keyboard_state(ALLEGRO_KEYBOARD_STATE *keys)
 {
-    *keys = fake_keys;
+    fake_time += time_per_snapshot;
+    if (key_script.empty()) {
+        *keys = fake_keys;
+        return;
+    }
+    *keys = key_script.front();
+    key_script.pop_front();
 }
 
 bool __wrap_al_get_next_event(ALLEGRO_EVENT_QUEUE *queue, ALLEGRO_EVENT *event)
@@ -57,6 +67,8 @@ void __wrap_al_destroy_display(ALLEGRO_DISPLAY *display)
 void reset_fake_input()
 {
     fake_keys = ALLEGRO_KEYBOARD_STATE{};
+    key_script.clear();
+    time_per_snapshot = 0.0;
     fake_events.clear();
     event_polls = 0;
     for (ALLEGRO_BITMAP *picture : flipped_pictures)

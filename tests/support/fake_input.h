@@ -9,8 +9,12 @@
 
 #include <allegro5/allegro.h>
 
-// The snapshot that the next al_get_keyboard_state hands out.
+// The snapshot that al_get_keyboard_state hands out when key_script is
+// empty; otherwise it hands out the script's snapshots one a call.
 extern ALLEGRO_KEYBOARD_STATE fake_keys;
+extern std::deque<ALLEGRO_KEYBOARD_STATE> key_script;
+// Added to fake_time at every snapshot, that is once a pass.
+extern double time_per_snapshot;
 
 // Events that al_get_next_event hands out, one a call, before the real
 // queue is asked.
