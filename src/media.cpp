@@ -52,17 +52,19 @@ static ALLEGRO_BITMAP *load_optional_bitmap(const char *what, const char *path,
     return bitmap;
 }
 
-static bool font_has_code(ALLEGRO_FONT *font, int code)
+// Fonts made from an image hold one range of codes; others may hold a few.
+constexpr int MAX_FONT_RANGES = 16;
+
+static bool ranges_cover(const int *ranges, int count, int first, int last)
 {
-    int count = al_get_font_ranges(font, 0, NULL);
-    int ranges[2 * 16];
-    if (count > 16)
-        count = 16;
-    al_get_font_ranges(font, count, ranges);
-    for (int i = 0; i < count; i++)
-        if (code >= ranges[2 * i] && code <= ranges[2 * i + 1])
-            return true;
-    return false;
+    for (int code = first; code <= last; code++) {
+        bool found = false;
+        for (int i = 0; i < count && !found; i++)
+            found = code >= ranges[2 * i] && code <= ranges[2 * i + 1];
+        if (!found)
+            return false;
+    }
+    return true;
 }
 
 static ALLEGRO_FONT *load_font(const char *path)
@@ -73,15 +75,18 @@ static ALLEGRO_FONT *load_font(const char *path)
                             "start the game from the folder that holds \"media\"");
         return NULL;
     }
-    for (int code = FONT_FIRST_CODE; code <= FONT_LAST_CODE; code++) {
-        if (!font_has_code(font, code)) {
-            fprintf(stderr,
-                    "dromelka: the font \"%s\" has no glyph for code %d; it needs glyphs for "
-                    "the codes %d to %d\n",
-                    path, code, FONT_FIRST_CODE, FONT_LAST_CODE);
-            al_destroy_font(font);
-            return NULL;
-        }
+    int ranges[2 * MAX_FONT_RANGES];
+    int count = al_get_font_ranges(font, MAX_FONT_RANGES, ranges);
+    if (count > MAX_FONT_RANGES)
+        count = MAX_FONT_RANGES;
+    if (!ranges_cover(ranges, count, FONT_FIRST_CODE, FONT_LAST_CODE)) {
+        fprintf(stderr, "dromelka: the font \"%s\" has glyphs for the codes", path);
+        for (int i = 0; i < count; i++)
+            fprintf(stderr, "%s %d to %d", i ? "," : "", ranges[2 * i], ranges[2 * i + 1]);
+        fprintf(stderr, "%s; it needs glyphs for the codes %d to %d\n", count ? "" : " none",
+                FONT_FIRST_CODE, FONT_LAST_CODE);
+        al_destroy_font(font);
+        return NULL;
     }
     return font;
 }
