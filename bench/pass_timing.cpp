@@ -1,0 +1,70 @@
+#include "pass_timing.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <GL/gl.h>
+
+// The first passes build the driver's shaders and upload the textures; they
+// are counted in the first picture, not in the pass rate.
+constexpr double WARM_UP_SECONDS = 0.5;
+constexpr double DEFAULT_SECONDS = 3.0;
+
+static long long clock_ns(clockid_t clock)
+{
+    timespec now;
+    clock_gettime(clock, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+static long long monotonic_ns()
+{
+    return clock_ns(CLOCK_MONOTONIC);
+}
+
+static double measured_seconds(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; i++)
+        if (strcmp(argv[i], "--seconds") == 0)
+            return atof(argv[i + 1]);
+    return DEFAULT_SECONDS;
+}
+
+int time_passes(int argc, char **argv, const std::function<bool()> &pass)
+{
+    long long window_ns = (long long)(measured_seconds(argc, argv) * 1e9);
+    if (!pass())
+        return 1;
+    // CLOCK_MONOTONIC is the machine's, so run_rounds can set this against
+    // the moment it started the process.
+    long long first_picture = monotonic_ns();
+
+    long long start = first_picture + (long long)(WARM_UP_SECONDS * 1e9);
+    while (monotonic_ns() < start)
+        if (!pass())
+            return 1;
+
+    // Processor time of all the process's threads, the driver's rasterisers
+    // too: less shaken than the pass rate when other programs share the machine.
+    long long cpu_start = clock_ns(CLOCK_PROCESS_CPUTIME_ID);
+    long long passes = 0;
+    long long now = monotonic_ns();
+    while (now < start + window_ns) {
+        if (!pass())
+            return 1;
+        passes++;
+        now = monotonic_ns();
+    }
+
+    long long cpu = clock_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
+
+    const char *renderer = (const char *)glGetString(GL_RENDERER);
+    printf("first_picture_ns %lld\n", first_picture);
+    printf("passes %lld\n", passes);
+    printf("seconds %.6f\n", (now - start) / 1e9);
+    printf("cpu_seconds %.6f\n", cpu / 1e9);
+    printf("renderer %s\n", renderer ? renderer : "unknown");
+    return 0;
+}

@@ -1,0 +1,11 @@
+// Times a program's frame passes for run_rounds: when its first picture was
+// shown, and how many passes followed in the measured window.
+#pragma once
+
+#include <functional>
+
+// Runs pass() until it returns false or the window is over, then prints on
+// stdout the lines that run_rounds reads. The first picture is the one shown
+// by the first pass; the window starts after a short warm-up and lasts
+// "--seconds S" (default 3). Returns the program's exit code.
+int time_passes(int argc, char **argv, const std::function<bool()> &pass);

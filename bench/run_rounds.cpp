@@ -1,0 +1,169 @@
+// Runs the timed game and the floor in turn, round after round, so that a
+// drift of the machine hits both alike, and prints medians over the rounds:
+// pass rates and their ratio, time from process start to first picture and
+// peak resident memory, and for scale the floor with its board unbatched.
+//
+// Usage: run_rounds [--rounds N] [--seconds S] GAME FLOOR
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+// What one run of a program gave.
+struct Run {
+    double passes_per_second;
+    double cpu_ms_per_pass;   // processor time of all its threads
+    double first_picture_ms;  // from just before the process was started
+    double peak_memory_mib;   // the kernel's high-water mark of resident memory
+    std::string renderer;
+};
+
+static long long monotonic_ns()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+static Run run_program(const std::vector<std::string> &command)
+{
+    std::vector<char *> argv;
+    for (const std::string &word : command)
+        argv.push_back(const_cast<char *>(word.c_str()));
+    argv.push_back(NULL);
+
+    int out[2];
+    if (pipe(out) != 0) {
+        perror("run_rounds: pipe");
+        exit(1);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+
+    pid_t pid;
+    long long started = monotonic_ns();
+    int error = posix_spawn(&pid, argv[0], &actions, NULL, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (error != 0) {
+        fprintf(stderr, "run_rounds: cannot start %s: %s\n", argv[0], strerror(error));
+        exit(1);
+    }
+
+    std::string report;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, got);
+    close(out[0]);
+    int status;
+    rusage usage;
+    wait4(pid, &status, 0, &usage);
+
+    long long first_picture_ns = 0, passes = 0;
+    double seconds = 0, cpu_seconds = 0;
+    char renderer[256] = "";
+    const char *text = report.c_str();
+    const char *line = strstr(text, "first_picture_ns ");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !line ||
+        sscanf(line,
+               "first_picture_ns %lld passes %lld seconds %lf cpu_seconds %lf renderer "
+               "%255[^\n]",
+               &first_picture_ns, &passes, &seconds, &cpu_seconds, renderer) != 5 ||
+        passes == 0) {
+        fprintf(stderr, "run_rounds: %s failed (status %d) and reported:\n%s\n", argv[0], status,
+                text);
+        exit(1);
+    }
+    return Run{passes / seconds, 1000 * cpu_seconds / passes, (first_picture_ns - started) / 1e6, usage.ru_maxrss / 1024.0,
+               renderer};
+}
+
+static double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int main(int argc, char **argv)
+{
+    int rounds = 7;
+    std::string seconds = "3";
+    std::vector<std::string> programs;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            seconds = argv[++i];
+        else
+            programs.push_back(argv[i]);
+    }
+    if (programs.size() != 2 || rounds < 1) {
+        fprintf(stderr, "usage: run_rounds [--rounds N] [--seconds S] GAME FLOOR\n");
+        return 2;
+    }
+    const std::string &game = programs[0], &floor = programs[1];
+
+    std::vector<double> game_rate, floor_rate, ratio, unbatched_rate, game_cpu, floor_cpu;
+    std::vector<double> game_first, floor_first, game_memory, floor_memory;
+    std::string renderer;
+    printf("%d rounds, each: game, floor, floor with the board unbatched; %s s of passes "
+           "each after 0.5 s of warm-up\n",
+           rounds, seconds.c_str());
+    printf("round   game p/s  floor p/s  ratio   unbatched p/s   first picture ms "
+           "game/floor   peak MiB game/floor\n");
+    for (int round = 1; round <= rounds; round++) {
+        Run a = run_program({game, "--seconds", seconds});
+        Run b = run_program({floor, "--seconds", seconds});
+        Run c = run_program({floor, "--unbatched", "--seconds", seconds});
+        game_rate.push_back(a.passes_per_second);
+        floor_rate.push_back(b.passes_per_second);
+        ratio.push_back(a.passes_per_second / b.passes_per_second);
+        unbatched_rate.push_back(c.passes_per_second);
+        game_cpu.push_back(a.cpu_ms_per_pass);
+        floor_cpu.push_back(b.cpu_ms_per_pass);
+        game_first.push_back(a.first_picture_ms);
+        floor_first.push_back(b.first_picture_ms);
+        game_memory.push_back(a.peak_memory_mib);
+        floor_memory.push_back(b.peak_memory_mib);
+        renderer = b.renderer;
+        printf("%5d %10.1f %10.1f %6.3f %15.1f %10.1f /%6.1f %14.1f /%5.1f\n", round,
+               a.passes_per_second, b.passes_per_second, ratio.back(), c.passes_per_second,
+               a.first_picture_ms, b.first_picture_ms, a.peak_memory_mib, b.peak_memory_mib);
+        fflush(stdout);
+    }
+
+    double first_ratio = median(game_first) / median(floor_first);
+    double memory_ratio = median(game_memory) / median(floor_memory);
+    printf("\nmedians over %d rounds (renderer: %s)\n", rounds, renderer.c_str());
+    printf("                        game      floor   game/floor  goal\n");
+    printf("passes per second %10.1f %10.1f %10.3f    >= 0.95 %s\n", median(game_rate),
+           median(floor_rate), median(ratio), median(ratio) >= 0.95 ? "met" : "MISSED");
+    printf("pass time, ms     %10.3f %10.3f\n", 1000 / median(game_rate),
+           1000 / median(floor_rate));
+    printf("CPU a pass, ms    %10.3f %10.3f %10.3f    (all threads; less shaken by other load)\n",
+           median(game_cpu), median(floor_cpu), median(game_cpu) / median(floor_cpu));
+    printf("first picture, ms %10.1f %10.1f %10.3f    <= 1.3  %s\n", median(game_first),
+           median(floor_first), first_ratio, first_ratio <= 1.3 ? "met" : "MISSED");
+    printf("peak memory, MiB  %10.1f %10.1f %10.3f    <= 1.2  %s\n", median(game_memory),
+           median(floor_memory), memory_ratio, memory_ratio <= 1.2 ? "met" : "MISSED");
+    printf("for scale, the floor with its 300 tile draws unbatched: %.1f passes/s, %.3f ms a "
+           "pass (%.1fx the batched floor's)\n",
+           median(unbatched_rate), 1000 / median(unbatched_rate),
+           median(floor_rate) / median(unbatched_rate));
+    return 0;
+}
