@@ -18,7 +18,9 @@ ensure_display() {
     local fd_file
     fd_file=$(mktemp)
     # Xvfb writes the number of the display it took once it is ready.
-    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fd_file" >/dev/null 2>&1 &
+    # -noreset: by default the server resets whenever its last client leaves,
+    # and a test that connects during the reset is refused now and then.
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$fd_file" >/dev/null 2>&1 &
     XVFB_PID=$!
     trap stop_private_display EXIT
     for _ in $(seq 1 100); do
