@@ -33,8 +33,9 @@ bool start_up(ALLEGRO_DISPLAY **display, ALLEGRO_EVENT_QUEUE **queue, Media *med
         return fail("cannot start the Allegro library");
     if (!al_install_keyboard())
         return fail("cannot install the keyboard");
-    if (!al_install_mouse())
-        fprintf(stderr, "dromelka: warning: no mouse; the pointer stays the system's\n");
+    // Without a display there is no mouse either; only say so once the window
+    // is open, so that a missing display gives its one line.
+    bool mouse = al_install_mouse();
     if (!al_init_image_addon())
         return fail("cannot start Allegro's image addon");
     if (!al_init_font_addon())
@@ -45,6 +46,8 @@ bool start_up(ALLEGRO_DISPLAY **display, ALLEGRO_EVENT_QUEUE **queue, Media *med
         describe_missing_window();
         return false;
     }
+    if (!mouse)
+        fprintf(stderr, "dromelka: warning: no mouse; the pointer stays the system's\n");
     al_set_window_title(*display, "Dromelka-2013");
 
     if (!load_media(*display, media)) {
