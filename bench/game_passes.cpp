@@ -2,9 +2,12 @@
 // a person's: scripted_keys.cpp adds the keys of two players who keep
 // walking to the nearest pickup.
 
+#include <cstdio>
+
 #include "frame_loop.h"
 #include "media.h"
 #include "pass_timing.h"
+#include "scripted_keys.h"
 #include "startup.h"
 
 int main(int argc, char **argv)
@@ -16,6 +19,9 @@ int main(int argc, char **argv)
 
     if (!start_up(&display, &queue, &media, &loop))
         return 1;
-    return time_passes(argc, argv,
-                       [&] { return run_pass(display, queue, &media, &loop) == PASS_DONE; });
+    int status = time_passes(
+        argc, argv, [&] { return run_pass(display, queue, &media, &loop) == PASS_DONE; });
+    // Proof that the players were really playing.
+    printf("pickups_taken %d\n", pickups_taken());
+    return status;
 }

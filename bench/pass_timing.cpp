@@ -7,6 +7,15 @@
 
 #include <GL/gl.h>
 
+// Under callgrind (scripts/bench --instructions) only the measured window
+// is counted. The requests cost a few instructions when run natively.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 // The first passes build the driver's shaders and upload the textures; they
 // are counted in the first picture, not in the pass rate.
 constexpr double WARM_UP_SECONDS = 0.5;
@@ -47,8 +56,9 @@ int time_passes(int argc, char **argv, const std::function<bool()> &pass)
             return 1;
 
     // Processor time of all the process's threads, the driver's rasterisers
-    // too: less shaken than the pass rate when other programs share the machine.
+    // too.
     long long cpu_start = clock_ns(CLOCK_PROCESS_CPUTIME_ID);
+    CALLGRIND_START_INSTRUMENTATION;
     long long passes = 0;
     long long now = monotonic_ns();
     while (now < start + window_ns) {
@@ -57,6 +67,7 @@ int time_passes(int argc, char **argv, const std::function<bool()> &pass)
         passes++;
         now = monotonic_ns();
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
 
     long long cpu = clock_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
 

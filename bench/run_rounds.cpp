@@ -27,6 +27,7 @@ struct Run {
     double first_picture_ms;  // from just before the process was started
     double peak_memory_mib;   // the kernel's high-water mark of resident memory
     std::string renderer;
+    int pickups_taken;        // the game's only, else -1
 };
 
 static long long monotonic_ns()
@@ -88,8 +89,12 @@ static Run run_program(const std::vector<std::string> &command)
                 text);
         exit(1);
     }
-    return Run{passes / seconds, 1000 * cpu_seconds / passes, (first_picture_ns - started) / 1e6, usage.ru_maxrss / 1024.0,
-               renderer};
+    int pickups_taken = -1;
+    if (const char *pickups = strstr(text, "pickups_taken "))
+        sscanf(pickups, "pickups_taken %d", &pickups_taken);
+    return Run{passes / seconds, 1000 * cpu_seconds / passes,
+               (first_picture_ns - started) / 1e6, usage.ru_maxrss / 1024.0, renderer,
+               pickups_taken};
 }
 
 static double median(std::vector<double> values)
@@ -119,6 +124,7 @@ int main(int argc, char **argv)
     const std::string &game = programs[0], &floor = programs[1];
 
     std::vector<double> game_rate, floor_rate, ratio, unbatched_rate, game_cpu, floor_cpu;
+    std::vector<double> pickups;
     std::vector<double> game_first, floor_first, game_memory, floor_memory;
     std::string renderer;
     printf("%d rounds, each: game, floor, floor with the board unbatched; %s s of passes "
@@ -136,6 +142,7 @@ int main(int argc, char **argv)
         unbatched_rate.push_back(c.passes_per_second);
         game_cpu.push_back(a.cpu_ms_per_pass);
         floor_cpu.push_back(b.cpu_ms_per_pass);
+        pickups.push_back(a.pickups_taken);
         game_first.push_back(a.first_picture_ms);
         floor_first.push_back(b.first_picture_ms);
         game_memory.push_back(a.peak_memory_mib);
@@ -149,13 +156,15 @@ int main(int argc, char **argv)
 
     double first_ratio = median(game_first) / median(floor_first);
     double memory_ratio = median(game_memory) / median(floor_memory);
-    printf("\nmedians over %d rounds (renderer: %s)\n", rounds, renderer.c_str());
+    printf("\nmedians over %d rounds (renderer: %s); the scripted players took %.0f "
+           "pickups a run\n",
+           rounds, renderer.c_str(), median(pickups));
     printf("                        game      floor   game/floor  goal\n");
     printf("passes per second %10.1f %10.1f %10.3f    >= 0.95 %s\n", median(game_rate),
            median(floor_rate), median(ratio), median(ratio) >= 0.95 ? "met" : "MISSED");
     printf("pass time, ms     %10.3f %10.3f\n", 1000 / median(game_rate),
            1000 / median(floor_rate));
-    printf("CPU a pass, ms    %10.3f %10.3f %10.3f    (all threads; less shaken by other load)\n",
+    printf("CPU a pass, ms    %10.3f %10.3f %10.3f    (all threads)\n",
            median(game_cpu), median(floor_cpu), median(game_cpu) / median(floor_cpu));
     printf("first picture, ms %10.1f %10.1f %10.3f    <= 1.3  %s\n", median(game_first),
            median(floor_first), first_ratio, first_ratio <= 1.3 ? "met" : "MISSED");

@@ -2,6 +2,8 @@
 // each player's key towards the nearest pickup is added, and Space once the
 // game is over. Linked with -Wl,--wrap=al_get_keyboard_state.
 
+#include "scripted_keys.h"
+
 #include <allegro5/allegro.h>
 
 #include "game/game_state.h"
@@ -20,6 +22,19 @@ struct Heading {
     int row, column, pickups_left;
     int direction;  // index into the tables above, -1 for none
 };
+
+static int taken = 0;
+static int last_pickups_left = PICKUP_TOTAL;
+
+int pickups_taken()
+{
+    return taken;
+}
+
+static int pickups_left()
+{
+    return PICKUP_TOTAL - game.right_player.score - game.left_player.score;
+}
 
 static bool open_cell(int row, int column)
 {
@@ -64,10 +79,9 @@ static void press(ALLEGRO_KEYBOARD_STATE *keys, int keycode)
 static void steer(ALLEGRO_KEYBOARD_STATE *keys, const Player *player, const int player_keys[4],
                   Heading *heading)
 {
-    int pickups_left = PICKUP_TOTAL - game.right_player.score - game.left_player.score;
     if (heading->row != player->row || heading->column != player->column ||
-        heading->pickups_left != pickups_left) {
-        *heading = Heading{player->row, player->column, pickups_left,
+        heading->pickups_left != pickups_left()) {
+        *heading = Heading{player->row, player->column, pickups_left(),
                            direction_to_nearest_pickup(player)};
     }
     if (heading->direction >= 0)
@@ -83,6 +97,11 @@ void __wrap_al_get_keyboard_state(ALLEGRO_KEYBOARD_STATE *keys)
     static Heading left_heading = {-1, -1, -1, -1};
 
     __real_al_get_keyboard_state(keys);
+    // A restart puts the pickups back; only what goes counts.
+    if (pickups_left() < last_pickups_left)
+        taken += last_pickups_left - pickups_left();
+    last_pickups_left = pickups_left();
+
     if (game_over()) {
         press(keys, ALLEGRO_KEY_SPACE);
         return;
