@@ -126,17 +126,6 @@ TEST_F(FrameLoopTest, TextsLieOverTheSprites)
     EXPECT_EQ(read_text(last_picture(), 730, 10, 3, RIGHT_YELLOW), "188");
 }
 
-// Takes every pickup but the one above the right player's start cell.
-void take_all_but_one()
-{
-    for (int r = 0; r < BOARD_ROWS; r++)
-        for (int c = 0; c < BOARD_COLS; c++)
-            if (game.board[r][c] == TILE_PICKUP && !(r == 13 && c == 19))
-                game.board[r][c] = TILE_EMPTY;
-    game.right_player.score = 100;
-    game.left_player.score = 89;
-}
-
 TEST_F(FrameLoopTest, EndTextsComeWithTheLastPickupAndStayWhilePlayersWalk)
 {
     take_all_but_one();

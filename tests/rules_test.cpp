@@ -333,19 +333,6 @@ TEST(Pickups, TheStartCellsHoldNone)
 
 // --- End of a game and restart -------------------------------------------
 
-// Takes every pickup but the one at (13, 19), 100 for the right player and
-// 89 for the left.
-void take_all_but_one()
-{
-    reset_game();
-    for (int r = 0; r < BOARD_ROWS; r++)
-        for (int c = 0; c < BOARD_COLS; c++)
-            if (game.board[r][c] == TILE_PICKUP && !(r == 13 && c == 19))
-                game.board[r][c] = TILE_EMPTY;
-    game.right_player.score = 100;
-    game.left_player.score = 89;
-}
-
 TEST(GameOver, ComesWithTheLastPickupExactly)
 {
     take_all_but_one();
@@ -371,9 +358,7 @@ TEST(Restart, SpaceDoesNothingWhileAGameRuns)
 
 TEST(Restart, SpaceStartsAFreshGameOnceOverAndNotAgainWhileHeld)
 {
-    take_all_but_one();
-    game.board[13][19] = TILE_EMPTY;
-    game.right_player.score = 101;
+    take_all();
     ASSERT_TRUE(game_over());
 
     const ALLEGRO_KEYBOARD_STATE none{};
@@ -400,9 +385,7 @@ TEST(Restart, SpaceStartsAFreshGameOnceOverAndNotAgainWhileHeld)
 
 TEST(Restart, MovementGoesOnAfterTheEnd)
 {
-    take_all_but_one();
-    game.board[13][19] = TILE_EMPTY;
-    game.right_player.score = 101;
+    take_all();
     double last_step_time = 0.0;
     fake_time = 1.0;
     const ALLEGRO_KEYBOARD_STATE up = keys_down({ALLEGRO_KEY_UP});

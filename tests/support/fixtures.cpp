@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "game/board.h"
+#include "game/game_state.h"
 
 void set_key_down(ALLEGRO_KEYBOARD_STATE *keys, int keycode)
 {
@@ -140,6 +140,24 @@ std::string read_text(ALLEGRO_BITMAP *picture, int x, int y, int count, Rgb colo
         text += code >= 32 ? (char)code : '?';
     }
     return text;
+}
+
+void take_all_but_one()
+{
+    reset_game();
+    for (int r = 0; r < BOARD_ROWS; r++)
+        for (int c = 0; c < BOARD_COLS; c++)
+            if (game.board[r][c] == TILE_PICKUP && !(r == 13 && c == 19))
+                game.board[r][c] = TILE_EMPTY;
+    game.right_player.score = 100;
+    game.left_player.score = 89;
+}
+
+void take_all()
+{
+    take_all_but_one();
+    game.board[13][19] = TILE_EMPTY;
+    game.right_player.score = 101;
 }
 
 Media make_fixture_media()

@@ -58,5 +58,14 @@ ALLEGRO_FONT *make_code_font(int first = 32, int last = 126);
 // Unreadable characters come back as '?'.
 std::string read_text(ALLEGRO_BITMAP *picture, int x, int y, int count, Rgb colour);
 
+// --- Game states ------------------------------------------------------------
+
+// A fresh game in which every pickup but the one at (13, 19), right above the
+// right player's start cell, has been taken: 100 by the right player and 89
+// by the left.
+void take_all_but_one();
+// The same game over: the right player has taken that last one too.
+void take_all();
+
 // A Media record of the fixtures above (no cursor, no icon).
 Media make_fixture_media();
