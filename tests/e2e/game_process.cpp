@@ -1,0 +1,109 @@
+#include "game_process.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+pid_t fork_tied_child()
+{
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(126);
+    }
+    return pid;
+}
+
+GameProcess start_game(const std::string &folder, const std::string &display)
+{
+    GameProcess game;
+    char path[] = "/tmp/dromelka-stderr-XXXXXX";
+    int err = mkstemp(path);
+    if (err < 0)
+        throw std::runtime_error("cannot make a file for the game's stderr");
+    game.stderr_path = path;
+    pid_t pid = fork_tied_child();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(err, 2);
+        if (display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", display.c_str(), 1);
+        execl(DROMELKA_BINARY, DROMELKA_BINARY, (char *)nullptr);
+        _exit(127);
+    }
+    close(err);
+    game.pid = pid;
+    return game;
+}
+
+std::ostream &operator<<(std::ostream &out, const Ending &ending)
+{
+    if (!ending.ended)
+        return out << "still running";
+    if (ending.exited)
+        return out << "exit code " << ending.code;
+    return out << "killed by signal " << ending.signal << " (" << strsignal(ending.signal) << ")";
+}
+
+Ending wait_for_end(GameProcess &game, double seconds)
+{
+    Ending ending;
+    if (game.pid <= 0)
+        return ending;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        int status = 0;
+        if (waitpid(game.pid, &status, WNOHANG) == game.pid) {
+            game.pid = -1;
+            ending.ended = true;
+            ending.exited = WIFEXITED(status);
+            ending.code = ending.exited ? WEXITSTATUS(status) : -1;
+            ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            return ending;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return ending;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string stderr_of(const GameProcess &game)
+{
+    std::ifstream in(game.stderr_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void discard_game(GameProcess &game)
+{
+    if (game.pid > 0) {
+        kill(game.pid, SIGKILL);
+        waitpid(game.pid, nullptr, 0);
+        game.pid = -1;
+    }
+    if (!game.stderr_path.empty())
+        unlink(game.stderr_path.c_str());
+    game.stderr_path.clear();
+}

@@ -1,0 +1,38 @@
+// The built game started as a player starts it: from a folder, on a display,
+// with its stderr kept for the checks.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include <sys/types.h>
+
+// fork() for a child that goes away with the test process however that
+// ends: 0 in the child, its id in the parent.
+pid_t fork_tied_child();
+
+struct GameProcess {
+    pid_t pid = -1;
+    std::string stderr_path;
+};
+
+// Starts the game with folder as its working directory. display is the
+// DISPLAY it gets; an empty one leaves DISPLAY unset.
+GameProcess start_game(const std::string &folder, const std::string &display);
+
+struct Ending {
+    bool ended = false;     // false: still running when the wait gave up
+    bool exited = false;    // ended by returning or exit(), not by a signal
+    int code = -1;          // exit code when exited
+    int signal = 0;         // the signal that ended it otherwise
+};
+std::ostream &operator<<(std::ostream &out, const Ending &ending);
+
+// Waits for the game to end, for at most the given seconds.
+Ending wait_for_end(GameProcess &game, double seconds);
+
+std::string stderr_of(const GameProcess &game);
+
+// Ends the game if it still runs (a test that failed half way) and removes
+// its stderr file.
+void discard_game(GameProcess &game);

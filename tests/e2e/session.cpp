@@ -1,0 +1,117 @@
+#include "session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "x_display.h"
+
+namespace {
+
+std::string test_name()
+{
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    if (!info)
+        return "e2e";
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+}  // namespace
+
+GameSession::GameSession(const std::string &folder)
+{
+    start_allegro();
+    game_ = start_game(folder, private_display_name());
+    window_ = find_window_of(game_.pid, WINDOW_SECONDS);
+    if (window_ == NO_WINDOW) {
+        Ending ending = wait_for_end(1);
+        throw NotShown("the game's window did not appear (the game: " +
+                       (std::ostringstream() << ending).str() + "; its stderr: " +
+                       stderr_of(game_) + ")");
+    }
+    // The pointer over the window, which then has the keyboard.
+    point_into(window_, 400, 300);
+    wait_for([](const Scene &s) { return s.right.found && s.left.found; },
+             "the first picture with both players");
+}
+
+GameSession::~GameSession()
+{
+    for (Key key : held_)
+        release_key(key);
+    discard_game(game_);
+}
+
+Scene GameSession::scene()
+{
+    return read_scene(capture(window_));
+}
+
+void GameSession::fail(const Scene &scene, const std::string &what)
+{
+    std::string saved = keep_failure_picture(scene.picture, test_name());
+    throw NotShown("expected " + what + "; the picture shows " + describe(scene) +
+                   " (picture saved as " + saved + ")");
+}
+
+Scene GameSession::wait_for(const std::function<bool(const Scene &)> &done,
+                            const std::string &what, double seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        Scene now = scene();
+        if (done(now))
+            return now;
+        if (std::chrono::steady_clock::now() >= deadline)
+            fail(now, what + " within " + std::to_string(int(seconds)) + " s");
+    }
+}
+
+Scene GameSession::wait_frames(int frames)
+{
+    Scene now = wait_for([](const Scene &s) { return s.right.found; }, "the right player");
+    int last = now.right.frame;
+    for (int seen = 0; seen < frames;) {
+        now = wait_for([last](const Scene &s) { return s.right.found && s.right.frame != last; },
+                       "the right player's animation to move on from frame " +
+                           std::to_string(last));
+        seen += (now.right.frame - last + FRAMES) % FRAMES;
+        last = now.right.frame;
+    }
+    return now;
+}
+
+void GameSession::hold(Key key)
+{
+    press_key(key);
+    held_.push_back(key);
+}
+
+void GameSession::let_go(Key key)
+{
+    release_key(key);
+    held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
+}
+
+Scene GameSession::hold_until(Key key, const std::function<bool(const Scene &)> &done,
+                              const std::string &what)
+{
+    hold(key);
+    Scene shown = wait_for(done, what);
+    let_go(key);
+    return shown;
+}
+
+Ending GameSession::wait_for_end(double seconds)
+{
+    return ::wait_for_end(game_, seconds);
+}
+
+bool stands_at(const PlayerSeen &player, int row, int column)
+{
+    return player.found && player.row == row && player.column == column;
+}

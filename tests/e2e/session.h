@@ -1,0 +1,65 @@
+// One run of the built game in the private display, from the project root,
+// with the helpers a test needs to play it: pictures read as scenes, waits
+// for what a picture should show, and keys held and let go.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "game_process.h"
+#include "scene.h"
+#include "x_display.h"
+
+// Thrown when the game did not show what a test waited for; GoogleTest
+// reports its message, which says what was expected and where the judged
+// picture was saved.
+struct NotShown : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Generous limits for waits on the game: they only end a test that would
+// otherwise hang, and judge nothing about speed.
+constexpr double WINDOW_SECONDS = 30;
+constexpr double SHOW_SECONDS = 15;
+
+class GameSession {
+public:
+    // Starts the game from the folder (the project root unless told) and
+    // waits for its window and its first picture with both players.
+    explicit GameSession(const std::string &folder = DROMELKA_SOURCE_DIR);
+    ~GameSession();
+    GameSession(const GameSession &) = delete;
+    GameSession &operator=(const GameSession &) = delete;
+
+    WindowId window() const { return window_; }
+    GameProcess &process() { return game_; }
+
+    Scene scene();
+    // Reads pictures until done holds for one; fails the test with what,
+    // the last scene and its saved picture when none does in time.
+    Scene wait_for(const std::function<bool(const Scene &)> &done, const std::string &what,
+                   double seconds = SHOW_SECONDS);
+    // Fails the test with what, the scene and its saved picture.
+    [[noreturn]] void fail(const Scene &scene, const std::string &what);
+
+    // Waits until the animation has moved on by the given number of frames:
+    // the game's own clock, which steps the players at the same pace.
+    Scene wait_frames(int frames);
+
+    void hold(Key key);
+    void let_go(Key key);
+    // Holds the key until done holds, then lets it go.
+    Scene hold_until(Key key, const std::function<bool(const Scene &)> &done,
+                     const std::string &what);
+
+    Ending wait_for_end(double seconds = SHOW_SECONDS);
+
+private:
+    GameProcess game_;
+    WindowId window_ = NO_WINDOW;
+    std::vector<Key> held_;
+};
+
+// The cell of a player as (row, column), for comparisons.
+bool stands_at(const PlayerSeen &player, int row, int column);

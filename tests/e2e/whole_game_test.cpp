@@ -1,0 +1,103 @@
+// A whole game: both players take all 190 pickups, each in its half of the
+// board, along ways found on the board as the picture shows it.
+
+#include <gtest/gtest.h>
+
+#include "play.h"
+#include "session.h"
+
+namespace {
+
+// Pickups a picture still shows, leaving out one that a player stands on:
+// it is taken in the pass that shows it.
+int pickups_left(const Scene &scene)
+{
+    int count = 0;
+    for (int row = 0; row < ROWS; row++)
+        for (int column = 0; column < COLS; column++)
+            if (scene.tiles[row][column] == 1 && !stands_at(scene.right, row, column) &&
+                !stands_at(scene.left, row, column))
+                count++;
+    return count;
+}
+
+int score_of(const std::string &text)
+{
+    return text.find('?') == std::string::npos ? std::stoi(text) : -1;
+}
+
+// What every picture of a game must show: readable scores that never go
+// down and together count what is gone from the board, and the end texts
+// exactly once nothing is left.
+struct Counts {
+    int left = 0, right = 0;
+
+    void check(GameSession &game, const Scene &scene)
+    {
+        int left_now = score_of(scene.left_score), right_now = score_of(scene.right_score);
+        int left_on_board = pickups_left(scene);
+        if (left_now < left || right_now < right || left_now + right_now != 190 - left_on_board)
+            game.fail(scene, "two scores that add up to the " + std::to_string(190 - left_on_board) +
+                                 " pickups gone, neither lower than before (left " +
+                                 std::to_string(left) + ", right " + std::to_string(right) + ")");
+        left = left_now;
+        right = right_now;
+        if (left_on_board == 0 && !scene.end_texts_shown())
+            game.fail(scene, "\"KONIEC\" at (96, 10) and \"Ponowny start spacja.\" at (260, 10) "
+                             "in (255, 255, 250) once the last pickup is taken");
+        if (left_on_board > 0 && !scene.end_texts_absent())
+            game.fail(scene, "no end texts while pickups are left");
+    }
+};
+
+// Each player takes the pickups of its half of the board, nearest first.
+Scene play_all_pickups(GameSession &game)
+{
+    Counts counts;
+    Scene scene = walk(game, take_all_pickups(RIGHT_PLAYER), take_all_pickups(LEFT_PLAYER),
+                       [&](const Scene &s) { counts.check(game, s); });
+    if (pickups_left(scene) != 0 || !scene.end_texts_shown() || counts.left < 1 ||
+        counts.right < 1)
+        game.fail(scene, "an empty board, the end texts, and both players with pickups taken");
+    return scene;
+}
+
+bool shows_fresh_game(const Scene &scene)
+{
+    return cell_off_the_starting_board(scene).empty() && stands_at(scene.right, 14, 19) && stands_at(scene.left, 14, 0) &&
+           scene.left_score == "  0" && scene.right_score == "  0" && scene.end_texts_absent();
+}
+
+TEST(WholeGame, AllPickupsTakenShowTheEndTextsAndSpaceStartsAFreshGame)
+{
+    GameSession game;
+    // The players still walk, under the texts too: the left player goes to
+    // (0, 3), below "KONIEC", and the texts stay over it.
+    Scene end = play_all_pickups(game);
+    Scene scene = walk(game, stay(), go_to(LEFT_PLAYER, {0, 3}), [&](const Scene &s) {
+        if (!s.end_texts_shown() || s.left_score != end.left_score ||
+            s.right_score != end.right_score)
+            game.fail(s, "the end texts and the final scores while the players walk on");
+    });
+    EXPECT_TRUE(stands_at(scene.left, 0, 3)) << describe(scene);
+
+    game.hold(XK_space);
+    game.wait_for(shows_fresh_game, "a fresh board, both players on their start cells, both "
+                                    "scores \"  0\" and no end texts after Space");
+    game.let_go(XK_space);
+
+    game.hold(XK_Escape);
+    Ending ending = game.wait_for_end();
+    EXPECT_TRUE(ending.exited && ending.code == 0) << ending;
+}
+
+TEST(WholeGame, EscapeWhileTheEndTextsShowEndsTheGame)
+{
+    GameSession game;
+    play_all_pickups(game);
+    game.hold(XK_Escape);
+    Ending ending = game.wait_for_end();
+    EXPECT_TRUE(ending.exited && ending.code == 0) << ending;
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The window as the desktop sees it: its title, size, icon and pointer.
+
+#include <chrono>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "session.h"
+#include "x_display.h"
+
+namespace {
+
+// A picture with alpha, laid on black so that it can be saved and looked at.
+Picture on_black(const RgbaPicture &picture)
+{
+    Picture flat = blank_picture(picture.width, picture.height);
+    for (int i = 0; i < picture.width * picture.height; i++)
+        flat.pixels[i] = Rgb{picture.pixels[i].r, picture.pixels[i].g, picture.pixels[i].b};
+    return flat;
+}
+
+// Empty when the pictures agree; else where they first differ and how.
+std::string difference(const RgbaPicture &seen, const RgbaPicture &expected)
+{
+    if (seen.width != expected.width || seen.height != expected.height)
+        return "a " + std::to_string(seen.width) + "x" + std::to_string(seen.height) +
+               " picture where " + std::to_string(expected.width) + "x" +
+               std::to_string(expected.height) + " was expected";
+    for (int y = 0; y < seen.height; y++)
+        for (int x = 0; x < seen.width; x++) {
+            Rgba s = seen.at(x, y), e = expected.at(x, y);
+            if (std::abs(s.r - e.r) > 1 || std::abs(s.g - e.g) > 1 || std::abs(s.b - e.b) > 1 ||
+                std::abs(s.a - e.a) > 1) {
+                std::ostringstream out;
+                out << "pixel (" << x << ", " << y << ") is RGBA (" << s.r << ", " << s.g << ", "
+                    << s.b << ", " << s.a << ") where the file has (" << e.r << ", " << e.g
+                    << ", " << e.b << ", " << e.a << ")";
+                return out.str();
+            }
+        }
+    return "";
+}
+
+TEST(Window, IsTitledDromelka2013And800By600)
+{
+    GameSession game;
+    EXPECT_EQ(window_title(game.window()), "Dromelka-2013");
+    int width, height;
+    window_size(game.window(), &width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+}
+
+// Reads a picture until it equals the expected one; returns the last
+// difference (empty when they agree). The game's requests reach the X
+// server in their own time: the icon may come a few passes after the
+// first picture, the cursor is set in every pass.
+std::string wait_for_match(GameSession &game, const std::function<RgbaPicture()> &read,
+                           const RgbaPicture &expected, RgbaPicture *seen)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(SHOW_SECONDS);
+    for (;;) {
+        *seen = read();
+        std::string problem = difference(*seen, expected);
+        if (problem.empty() || std::chrono::steady_clock::now() > deadline)
+            return problem;
+        game.wait_frames(1);
+    }
+}
+
+TEST(Window, IconIsThePictureOfIkonaBmp)
+{
+    GameSession game;
+    RgbaPicture icon;
+    std::string problem = wait_for_match(
+        game, [&] { return window_icon(game.window()); }, reference().icon, &icon);
+    EXPECT_EQ(problem, "") << "_NET_WM_ICON against media/ikona.bmp; icon saved as "
+                           << keep_failure_picture(on_black(icon), "window-icon");
+}
+
+TEST(Window, PointerOverTheWindowIsKursorPngWithItsTipAsHotSpot)
+{
+    GameSession game;
+    point_into(game.window(), 123, 234);
+    RgbaPicture pointer;
+    int hot_x = -1, hot_y = -1;
+    std::string problem = wait_for_match(
+        game, [&] { return pointer_picture(&hot_x, &hot_y); }, reference().cursor, &pointer);
+    EXPECT_EQ(problem, "") << "the pointer against media/kursor.png; pointer saved as "
+                           << keep_failure_picture(on_black(pointer), "pointer");
+    EXPECT_EQ(hot_x, 0);
+    EXPECT_EQ(hot_y, 0);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include "x_display.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "game_process.h"
+
+namespace {
+
+pid_t xvfb_pid = -1;
+
+void stop_xvfb()
+{
+    if (xvfb_pid > 0) {
+        kill(xvfb_pid, SIGTERM);
+        waitpid(xvfb_pid, nullptr, 0);
+        xvfb_pid = -1;
+    }
+}
+
+std::string start_xvfb()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_t pid = fork_tied_child();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+               "-nolisten", "tcp", "-noreset", (char *)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    xvfb_pid = pid;
+    atexit(stop_xvfb);
+    // Xvfb writes its display number once it takes connections.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty())
+        throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+    return ":" + number;
+}
+
+Display *x_connection();
+
+int last_x_error = 0;
+
+int remember_x_error(Display *, XErrorEvent *event)
+{
+    last_x_error = event->error_code;
+    return 0;
+}
+
+Atom atom(const char *name)
+{
+    return XInternAtom(x_connection(), name, False);
+}
+
+// A property of 32-bit items; Xlib hands them over as longs.
+std::vector<unsigned long> cardinals(WindowId window, const char *name, Atom type)
+{
+    std::vector<unsigned long> items;
+    Atom actual_type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(x_connection(), window, atom(name), 0, 1 << 20, False, type,
+                           &actual_type, &format, &count, &remaining, &data) == Success &&
+        data && format == 32) {
+        unsigned long *values = reinterpret_cast<unsigned long *>(data);
+        items.assign(values, values + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
+Rgba from_argb(unsigned long argb)
+{
+    return Rgba{int((argb >> 16) & 0xff), int((argb >> 8) & 0xff), int(argb & 0xff),
+                int((argb >> 24) & 0xff)};
+}
+
+}  // namespace
+
+const std::string &private_display_name()
+{
+    static const std::string name = start_xvfb();
+    return name;
+}
+
+namespace {
+
+Display *x_connection()
+{
+    static Display *display = [] {
+        Display *d = XOpenDisplay(private_display_name().c_str());
+        if (!d)
+            throw std::runtime_error("cannot connect to " + private_display_name());
+        XSetErrorHandler(remember_x_error);
+        return d;
+    }();
+    return display;
+}
+
+}  // namespace
+
+bool window_exists(WindowId window)
+{
+    XWindowAttributes attributes;
+    last_x_error = 0;
+    bool ok = XGetWindowAttributes(x_connection(), window, &attributes);
+    XSync(x_connection(), False);
+    return ok && last_x_error == 0;
+}
+
+WindowId find_window_of(pid_t pid, double seconds)
+{
+    Display *d = x_connection();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+        Window found = None;
+        for (unsigned i = 0; i < count && found == None; i++) {
+            std::vector<unsigned long> owner = cardinals(children[i], "_NET_WM_PID", XA_CARDINAL);
+            XWindowAttributes attributes;
+            if (owner.size() == 1 && pid_t(owner[0]) == pid &&
+                XGetWindowAttributes(d, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                found = children[i];
+        }
+        if (children)
+            XFree(children);
+        if (found != None)
+            return found;
+        siginfo_t ended{};
+        if (waitid(P_PID, pid, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid)
+            return None;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return None;
+}
+
+std::string window_title(WindowId window)
+{
+    Atom actual_type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char *data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(x_connection(), window, atom("_NET_WM_NAME"), 0, 1024, False,
+                           atom("UTF8_STRING"), &actual_type, &format, &count, &remaining,
+                           &data) == Success &&
+        data)
+        title.assign(reinterpret_cast<char *>(data), count);
+    if (data)
+        XFree(data);
+    return title;
+}
+
+void window_size(WindowId window, int *width, int *height)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x_connection(), window, &attributes);
+    *width = attributes.width;
+    *height = attributes.height;
+}
+
+Picture capture(WindowId window)
+{
+    Display *d = x_connection();
+    int width, height;
+    window_size(window, &width, &height);
+    last_x_error = 0;
+    XImage *image = XGetImage(d, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    XSync(d, False);
+    Picture picture;
+    if (!image || last_x_error != 0) {
+        if (image)
+            XDestroyImage(image);
+        return picture;
+    }
+    picture = blank_picture(width, height);
+    const bool plain = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 &&
+                       image->green_mask == 0xff00 && image->blue_mask == 0xff &&
+                       image->byte_order == LSBFirst;
+    for (int y = 0; y < height; y++) {
+        const uint32_t *row = reinterpret_cast<const uint32_t *>(image->data + y * image->bytes_per_line);
+        for (int x = 0; x < width; x++) {
+            unsigned long p = plain ? row[x] : XGetPixel(image, x, y);
+            picture.at(x, y) = Rgb{int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+RgbaPicture window_icon(WindowId window)
+{
+    std::vector<unsigned long> items = cardinals(window, "_NET_WM_ICON", XA_CARDINAL);
+    RgbaPicture icon;
+    if (items.size() < 2 || items.size() < 2 + items[0] * items[1])
+        return icon;
+    // The first picture of the property; the game sets only one.
+    icon.width = int(items[0]);
+    icon.height = int(items[1]);
+    for (int i = 0; i < icon.width * icon.height; i++)
+        icon.pixels.push_back(from_argb(items[2 + i]));
+    return icon;
+}
+
+RgbaPicture pointer_picture(int *hot_x, int *hot_y)
+{
+    RgbaPicture picture;
+    XFixesCursorImage *image = XFixesGetCursorImage(x_connection());
+    if (!image)
+        return picture;
+    picture.width = image->width;
+    picture.height = image->height;
+    for (int i = 0; i < picture.width * picture.height; i++)
+        picture.pixels.push_back(from_argb(image->pixels[i]));
+    *hot_x = image->xhot;
+    *hot_y = image->yhot;
+    XFree(image);
+    return picture;
+}
+
+void point_into(WindowId window, int x, int y)
+{
+    Display *d = x_connection();
+    XWarpPointer(d, None, window, 0, 0, 0, 0, x, y);
+    XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+}
+
+static void send_key(Key key, bool down)
+{
+    Display *d = x_connection();
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, key), down, CurrentTime);
+    XSync(d, False);
+}
+
+void press_key(Key key)
+{
+    send_key(key, true);
+}
+
+void release_key(Key key)
+{
+    send_key(key, false);
+}
+
+void ask_to_close(WindowId window)
+{
+    Display *d = x_connection();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(atom("WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &event);
+    XSync(d, False);
+}

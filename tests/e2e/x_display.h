@@ -1,0 +1,48 @@
+// The X side of the tests: a private Xvfb, the game's window found by its
+// process id, its pixels and properties, and real key presses through XTEST.
+#pragma once
+
+#include <string>
+
+#include <X11/keysym.h>
+#include <sys/types.h>
+
+#include "picture.h"
+#include "reference.h"
+
+// The name (":N") of an Xvfb that this test process starts on first use
+// and stops when it ends. Tests never touch the desktop they run from.
+const std::string &private_display_name();
+
+// X's own types, kept out of this header: Xlib's macros (None, Bool, ...)
+// clash with GoogleTest.
+using WindowId = unsigned long;  // an X Window
+using Key = unsigned long;       // an X KeySym, such as XK_Right
+constexpr WindowId NO_WINDOW = 0;
+
+// The top-level window whose _NET_WM_PID is pid, once it is mapped; NO_WINDOW if
+// it does not show within the given seconds or the process ends first.
+WindowId find_window_of(pid_t pid, double seconds);
+bool window_exists(WindowId window);
+
+std::string window_title(WindowId window);
+void window_size(WindowId window, int *width, int *height);
+
+// The window's pixels as they are on screen now; an empty picture when the
+// window is gone.
+Picture capture(WindowId window);
+
+// The picture in the window's _NET_WM_ICON; empty when there is none.
+RgbaPicture window_icon(WindowId window);
+
+// The picture of the pointer as the X server shows it now.
+RgbaPicture pointer_picture(int *hot_x, int *hot_y);
+
+// Moves the pointer to (x, y) of the window and gives it the keyboard.
+void point_into(WindowId window, int x, int y);
+
+void press_key(Key key);
+void release_key(Key key);
+
+// What a window manager sends when the user closes the window.
+void ask_to_close(WindowId window);
