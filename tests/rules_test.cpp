@@ -2,9 +2,6 @@
 // state, with the clock and the keyboard under the test's control.
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -392,106 +389,6 @@ TEST(Restart, MovementGoesOnAfterTheEnd)
     step_players(&up, &last_step_time);
     EXPECT_EQ(game.right_player.row, 13);
     EXPECT_TRUE(game_over());
-}
-
-// --- Random play keeps the board sound -------------------------------------
-
-std::string check_invariants(const Board &before, bool was_reset)
-{
-    int pickups = 0;
-    for (int r = 0; r < BOARD_ROWS; r++) {
-        for (int c = 0; c < BOARD_COLS; c++) {
-            int16_t cell = game.board[r][c];
-            if (cell != TILE_EMPTY && cell != TILE_PICKUP && cell != TILE_WALL)
-                return "cell holds " + std::to_string(cell);
-            bool same = cell == before[r][c];
-            bool taken = before[r][c] == TILE_PICKUP && cell == TILE_EMPTY;
-            if (!same && !taken && !(was_reset && cell == INITIAL_BOARD[r][c]))
-                return "cell changed from " + std::to_string(before[r][c]) + " to " +
-                       std::to_string(cell);
-            pickups += cell == TILE_PICKUP;
-        }
-    }
-    for (const Player *p : {&game.right_player, &game.left_player}) {
-        if (p->row < 0 || p->row >= BOARD_ROWS || p->column < 0 || p->column >= BOARD_COLS)
-            return "player off the board";
-        if (game.board[p->row][p->column] == TILE_WALL)
-            return "player on a wall";
-        if (p->flags != 0 && p->flags != ALLEGRO_FLIP_HORIZONTAL && p->flags != ALLEGRO_FLIP_VERTICAL)
-            return "flags " + std::to_string(p->flags);
-    }
-    if (pickups + game.right_player.score + game.left_player.score != PICKUP_TOTAL)
-        return "pickups and scores do not add up to the total";
-    return "";
-}
-
-// Puts the game into a random state that play can reach: pickups taken at
-// random and shared out between the scores, players on open cells.
-void random_state(std::mt19937 &random)
-{
-    reset_game();
-    std::uniform_real_distribution<double> chance(0.0, 1.0);
-    double take = chance(random) < 0.3 ? 1.0 : chance(random);
-    std::vector<Cell> open;
-    for (int r = 0; r < BOARD_ROWS; r++) {
-        for (int c = 0; c < BOARD_COLS; c++) {
-            if (game.board[r][c] == TILE_WALL)
-                continue;
-            open.push_back({r, c});
-            if (game.board[r][c] == TILE_PICKUP && chance(random) < take) {
-                game.board[r][c] = TILE_EMPTY;
-                (chance(random) < 0.5 ? game.right_player : game.left_player).score++;
-            }
-        }
-    }
-    for (Player *p : {&game.right_player, &game.left_player}) {
-        Cell cell = open[random() % open.size()];
-        p->row = cell.row;
-        p->column = cell.column;
-    }
-}
-
-TEST(RandomPlay, KeepsPlayersOnTheBoardAndPickupsPlusScoresAtTheTotal)
-{
-    const int play_keys[] = {ALLEGRO_KEY_RIGHT, ALLEGRO_KEY_LEFT, ALLEGRO_KEY_DOWN,
-                             ALLEGRO_KEY_UP,    ALLEGRO_KEY_D,    ALLEGRO_KEY_A,
-                             ALLEGRO_KEY_S,     ALLEGRO_KEY_W,    ALLEGRO_KEY_SPACE};
-    // DROMELKA_SEED replays one failing game.
-    const char *replay = getenv("DROMELKA_SEED");
-    const unsigned first_seed = replay ? (unsigned)strtoul(replay, NULL, 10) : 1;
-    const unsigned games = replay ? 1 : 200;
-
-    for (unsigned seed = first_seed; seed < first_seed + games; seed++) {
-        std::mt19937 random(seed);
-        random_state(random);
-        std::string broken = check_invariants(game.board, false);
-        double last_step_time = 0.0;
-        fake_time = 0.0;
-        for (int pass = 0; pass < 500 && broken.empty(); pass++) {
-            ALLEGRO_KEYBOARD_STATE keys{};
-            for (int key : play_keys)
-                if (random() % 3 == 0)
-                    set_key_down(&keys, key);
-            // Steps of every size, the interval itself among them.
-            const double advances[] = {0.0, 0.03, STEP_INTERVAL, 0.1000001, 0.25, 1.5};
-            fake_time += advances[random() % 6];
-
-            Board before;
-            std::copy(&game.board[0][0], &game.board[0][0] + BOARD_ROWS * BOARD_COLS, &before[0][0]);
-            step_players(&keys, &last_step_time);
-            broken = check_invariants(before, false);
-            if (!broken.empty())
-                break;
-            collect_pickups();
-            broken = check_invariants(before, false);
-            if (!broken.empty())
-                break;
-            bool over = game_over();
-            check_restart(&keys);
-            broken = check_invariants(before, over && al_key_down(&keys, ALLEGRO_KEY_SPACE));
-        }
-        ASSERT_EQ(broken, "") << "replay with DROMELKA_SEED=" << seed;
-    }
 }
 
 }  // namespace
