@@ -15,19 +15,16 @@ TEST(FirstPicture, EveryCellShowsItsTileAndThePlayersStandOnTheirStartCells)
     std::string off = cell_off_the_starting_board(first);
     if (!off.empty())
         game.fail(first, "every cell to show its tile of media/kafelki.png; " + off + " does not");
-    EXPECT_EQ(first.pickups_shown(), 190);
-
+    game.expect(first, first.pickups_shown() == 190, "190 pickups");
     // Yellow on the bottom-right cell, flipped to face left; blue on the
     // bottom-left cell, facing right as the strip is drawn.
-    EXPECT_TRUE(stands_at(first.right, 14, 19)) << describe(first.right);
-    EXPECT_EQ(first.right.facing, FACING_LEFT) << describe(first.right);
-    EXPECT_TRUE(stands_at(first.left, 14, 0)) << describe(first.left);
-    EXPECT_EQ(first.left.facing, FACING_RIGHT) << describe(first.left);
-
-    EXPECT_EQ(first.left_score, "  0");
-    EXPECT_EQ(first.right_score, "  0");
-    EXPECT_TRUE(first.end_texts_absent()) << describe(first);
-    std::cout << describe(first) << "\n";
+    game.expect(first, stands_at(first.right, 14, 19) && first.right.facing == FACING_LEFT,
+                "the right player on (14, 19), tinted yellow and facing left");
+    game.expect(first, stands_at(first.left, 14, 0) && first.left.facing == FACING_RIGHT,
+                "the left player on (14, 0), tinted blue and facing right");
+    game.expect(first, first.left_score == "  0" && first.right_score == "  0",
+                "both scores \"  0\"");
+    game.expect(first, first.end_texts_absent(), "no end texts");
 }
 
 TEST(FirstPicture, BothPlayersCycleThroughTheSevenFramesInOrder)
@@ -55,9 +52,10 @@ TEST(FirstPicture, BothPlayersCycleThroughTheSevenFramesInOrder)
         last = scene.right.frame;
         changes++;
     }
-    EXPECT_EQ(seen.size(), 7u) << "frames seen: " << seen.size();
-    EXPECT_TRUE(stands_at(scene.right, 14, 19)) << describe(scene.right);
-    EXPECT_TRUE(stands_at(scene.left, 14, 0)) << describe(scene.left);
+    game.expect(scene, seen.size() == 7, "all seven frames shown; " +
+                                             std::to_string(seen.size()) + " were seen");
+    game.expect(scene, stands_at(scene.right, 14, 19) && stands_at(scene.left, 14, 0),
+                "both players still on their start cells");
 }
 
 }  // namespace

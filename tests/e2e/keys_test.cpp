@@ -91,7 +91,7 @@ TEST(Keys, ArrowKeysWalkTheRightPlayer)
     GameSession game;
     // Right: the edge of the board; the facing stays as it was.
     Scene scene = walk_until_stopped(game, RIGHT_PLAYER, RIGHT, {14, 19});
-    EXPECT_EQ(scene.right.facing, FACING_LEFT) << describe(scene.right);
+    game.expect(scene, scene.right.facing == FACING_LEFT, "the right player still facing left");
     expect_scores(game, scene, 0, 0);
 
     scene = walk_until_stopped(game, RIGHT_PLAYER, UP, {13, 19});    // wall at (12, 19)
@@ -105,7 +105,7 @@ TEST(Keys, ArrowKeysWalkTheRightPlayer)
     // Back over cells already emptied: nothing more to count.
     scene = walk_until_stopped(game, RIGHT_PLAYER, RIGHT, {14, 17});  // wall at (14, 18)
     expect_scores(game, scene, 0, 6);
-    EXPECT_TRUE(stands_at(scene.left, 14, 0)) << describe(scene.left);
+    game.expect(scene, stands_at(scene.left, 14, 0), "the left player still on (14, 0)");
 }
 
 TEST(Keys, WasdWalksTheLeftPlayer)
@@ -119,10 +119,18 @@ TEST(Keys, WasdWalksTheLeftPlayer)
     expect_scores(game, scene, 4, 0);
     // Left: a wall at (14, 1); the player keeps facing down.
     scene = walk_until_stopped(game, LEFT_PLAYER, LEFT, {14, 2});
-    EXPECT_EQ(scene.left.facing, FACING_DOWN) << describe(scene.left);
+    game.expect(scene, scene.left.facing == FACING_DOWN, "the left player still facing down");
     scene = walk_until_stopped(game, LEFT_PLAYER, RIGHT, {14, 4});  // wall at (14, 5)
     expect_scores(game, scene, 6, 0);
-    EXPECT_TRUE(stands_at(scene.right, 14, 19)) << describe(scene.right);
+    scene = walk_until_stopped(game, LEFT_PLAYER, UP, {12, 4});     // wall at (11, 4)
+    scene = walk_until_stopped(game, LEFT_PLAYER, RIGHT, {12, 6});  // wall at (12, 7)
+    scene = walk_until_stopped(game, LEFT_PLAYER, DOWN, {14, 6});   // bottom edge
+    expect_scores(game, scene, 12, 0);
+    // The longest way along the bottom row, where a pace faster than a cell
+    // a step would show.
+    scene = walk_until_stopped(game, LEFT_PLAYER, RIGHT, {14, 13});  // wall at (14, 14)
+    expect_scores(game, scene, 19, 0);
+    game.expect(scene, stands_at(scene.right, 14, 19), "the right player still on (14, 19)");
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ public:
                    double seconds = SHOW_SECONDS);
     // Fails the test with what, the scene and its saved picture.
     [[noreturn]] void fail(const Scene &scene, const std::string &what);
+    // The same unless the scene shows what it should.
+    void expect(const Scene &scene, bool shown, const std::string &what)
+    {
+        if (!shown)
+            fail(scene, what);
+    }
 
     // Waits until the animation has moved on by the given number of frames:
     // the game's own clock, which steps the players at the same pace.

@@ -79,7 +79,7 @@ TEST(WholeGame, AllPickupsTakenShowTheEndTextsAndSpaceStartsAFreshGame)
             s.right_score != end.right_score)
             game.fail(s, "the end texts and the final scores while the players walk on");
     });
-    EXPECT_TRUE(stands_at(scene.left, 0, 3)) << describe(scene);
+    game.expect(scene, stands_at(scene.left, 0, 3), "the left player on (0, 3), under the texts");
 
     game.hold(XK_space);
     game.wait_for(shows_fresh_game, "a fresh board, both players on their start cells, both "
