@@ -1,9 +1,11 @@
 #include "pass_timing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include <GL/gl.h>
 
@@ -59,23 +61,30 @@ int time_passes(int argc, char **argv, const std::function<bool()> &pass)
     // too.
     long long cpu_start = clock_ns(CLOCK_PROCESS_CPUTIME_ID);
     CALLGRIND_START_INSTRUMENTATION;
-    long long passes = 0;
+    // The quickest passes are those that no other program held up: a low
+    // percentile of the pass times stays put while the machine is busy.
+    std::vector<long long> pass_times;
+    pass_times.reserve(1 << 14);
     long long now = monotonic_ns();
     while (now < start + window_ns) {
         if (!pass())
             return 1;
-        passes++;
+        long long before = now;
         now = monotonic_ns();
+        pass_times.push_back(now - before);
     }
     CALLGRIND_STOP_INSTRUMENTATION;
 
     long long cpu = clock_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
 
+    long long passes = (long long)pass_times.size();
+    std::sort(pass_times.begin(), pass_times.end());
     const char *renderer = (const char *)glGetString(GL_RENDERER);
     printf("first_picture_ns %lld\n", first_picture);
     printf("passes %lld\n", passes);
     printf("seconds %.6f\n", (now - start) / 1e9);
     printf("cpu_seconds %.6f\n", cpu / 1e9);
+    printf("quick_pass_ns %lld\n", passes ? pass_times[passes / 10] : 0);
     printf("renderer %s\n", renderer ? renderer : "unknown");
     return 0;
 }

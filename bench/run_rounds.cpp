@@ -24,6 +24,7 @@ extern char **environ;
 struct Run {
     double passes_per_second;
     double cpu_ms_per_pass;   // processor time of all its threads
+    double quick_pace;        // passes per second at its tenth-percentile pass time
     double first_picture_ms;  // from just before the process was started
     double peak_memory_mib;   // the kernel's high-water mark of resident memory
     std::string renderer;
@@ -76,14 +77,16 @@ static Run run_program(const std::vector<std::string> &command)
 
     long long first_picture_ns = 0, passes = 0;
     double seconds = 0, cpu_seconds = 0;
+    long long quick_pass_ns = 0;
     char renderer[256] = "";
     const char *text = report.c_str();
     const char *line = strstr(text, "first_picture_ns ");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !line ||
         sscanf(line,
-               "first_picture_ns %lld passes %lld seconds %lf cpu_seconds %lf renderer "
-               "%255[^\n]",
-               &first_picture_ns, &passes, &seconds, &cpu_seconds, renderer) != 5 ||
+               "first_picture_ns %lld passes %lld seconds %lf cpu_seconds %lf quick_pass_ns "
+               "%lld renderer %255[^\n]",
+               &first_picture_ns, &passes, &seconds, &cpu_seconds, &quick_pass_ns,
+               renderer) != 6 ||
         passes == 0) {
         fprintf(stderr, "run_rounds: %s failed (status %d) and reported:\n%s\n", argv[0], status,
                 text);
@@ -92,7 +95,7 @@ static Run run_program(const std::vector<std::string> &command)
     int pickups_taken = -1;
     if (const char *pickups = strstr(text, "pickups_taken "))
         sscanf(pickups, "pickups_taken %d", &pickups_taken);
-    return Run{passes / seconds, 1000 * cpu_seconds / passes,
+    return Run{passes / seconds, 1000 * cpu_seconds / passes, 1e9 / quick_pass_ns,
                (first_picture_ns - started) / 1e6, usage.ru_maxrss / 1024.0, renderer,
                pickups_taken};
 }
@@ -106,7 +109,7 @@ static double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    int rounds = 7;
+    int rounds = 9;
     std::string seconds = "3";
     std::vector<std::string> programs;
     for (int i = 1; i < argc; i++) {
@@ -124,7 +127,7 @@ int main(int argc, char **argv)
     const std::string &game = programs[0], &floor = programs[1];
 
     std::vector<double> game_rate, floor_rate, ratio, unbatched_rate, game_cpu, floor_cpu;
-    std::vector<double> pickups;
+    std::vector<double> pickups, game_quick, floor_quick, quick_ratio;
     std::vector<double> game_first, floor_first, game_memory, floor_memory;
     std::string renderer;
     printf("%d rounds, each: game, floor, floor with the board unbatched; %s s of passes "
@@ -143,6 +146,9 @@ int main(int argc, char **argv)
         game_cpu.push_back(a.cpu_ms_per_pass);
         floor_cpu.push_back(b.cpu_ms_per_pass);
         pickups.push_back(a.pickups_taken);
+        game_quick.push_back(a.quick_pace);
+        floor_quick.push_back(b.quick_pace);
+        quick_ratio.push_back(a.quick_pace / b.quick_pace);
         game_first.push_back(a.first_picture_ms);
         floor_first.push_back(b.first_picture_ms);
         game_memory.push_back(a.peak_memory_mib);
@@ -162,6 +168,8 @@ int main(int argc, char **argv)
     printf("                        game      floor   game/floor  goal\n");
     printf("passes per second %10.1f %10.1f %10.3f    >= 0.95 %s\n", median(game_rate),
            median(floor_rate), median(ratio), median(ratio) >= 0.95 ? "met" : "MISSED");
+    printf("  at quick pace   %10.1f %10.1f %10.3f    (1 / 10th-percentile pass time)\n",
+           median(game_quick), median(floor_quick), median(quick_ratio));
     printf("pass time, ms     %10.3f %10.3f\n", 1000 / median(game_rate),
            1000 / median(floor_rate));
     printf("CPU a pass, ms    %10.3f %10.3f %10.3f    (all threads)\n",
