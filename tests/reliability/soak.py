@@ -131,7 +131,7 @@ def main():
     parser.add_argument("--warm-up", type=float,
                         help="seconds before memory counts (default: a quarter of the run, "
                              "at most 60)")
-    parser.add_argument("--growth-limit", type=float, default=4.0,
+    parser.add_argument("--growth-limit", type=float, default=2.0,
                         help="MiB that memory may grow after the warm-up")
     parser.add_argument("--still-limit", type=float, default=5.0,
                         help="seconds the picture may stand still")
