@@ -16,12 +16,9 @@ Planner take_all_pickups(const Controls &player)
     };
 }
 
-Planner go_to(const Controls &player, Cell target)
+Planner go_to(Cell target)
 {
-    Area area = player.area;
-    return [area, target](const Scene &scene, Cell at) {
-        return way_to(scene.tiles, at, target, area);
-    };
+    return [target](const Scene &scene, Cell at) { return way_to(scene.tiles, at, target); };
 }
 
 Planner stay()
@@ -45,11 +42,15 @@ struct Run {
     int length = 0;
     int progress = 0;
     Clock::time_point last_progress;
-    // The key of the run before, let go when the picture showed it done;
-    // the game may still take one step on it before it sees the key up.
+    // The key of the run before, let go when a picture showed that run
+    // done. Until the game sees the key up it may take steps on it: no more
+    // than the animation, on a clock of the same pace, has frames since
+    // then, give or take the two clocks' phases.
     bool after_run = false;
     Direction before = RIGHT;
+    int frames_since_let_go = 0;
     Cell seen{};
+    int frame = 0;
     std::string history;  // the latest runs, for failure messages
 };
 
@@ -71,28 +72,52 @@ int cells_along(Cell from, Direction direction, Cell cell)
     return -1;
 }
 
+// Sets the run to follow the planner's way from where the player stands,
+// on the key already held when the way goes on in its direction.
 void plan_next(GameSession &session, Run &run, const Scene &scene, Cell at)
 {
     std::vector<Cell> way = (*run.plan)(scene, at);
-    if (way.empty()) {
-        run.finished = true;
-        return;
+    Direction next = way.empty() ? run.direction : direction_of(at, way[0]);
+    if (run.active && (way.empty() || next != run.direction)) {
+        session.let_go(run.player->keys[run.direction]);
+        run.after_run = true;
+        run.before = run.direction;
+        run.frames_since_let_go = 0;
     }
-    run.finished = false;
+    bool held = run.active && !way.empty() && next == run.direction;
+    run.active = !way.empty();
+    run.finished = way.empty();
+    if (way.empty())
+        return;
     run.start = at;
-    run.direction = direction_of(at, way[0]);
+    run.direction = next;
     run.length = 0;
     Cell c = at;
     while (run.length < int(way.size()) && way[run.length] == step(c, run.direction))
         c = way[run.length++];
     run.progress = 0;
     run.last_progress = Clock::now();
-    run.active = true;
-    session.hold(run.player->keys[run.direction]);
+    if (!held)
+        session.hold(run.player->keys[run.direction]);
     run.history += " " + std::string(facing_name(facing_of(run.direction))) + " " +
                    std::to_string(run.length) + " from " + cell_text(at) + ";";
     if (run.history.size() > 200)
         run.history.erase(0, run.history.find(';', run.history.size() - 200) + 1);
+}
+
+// Whether late steps on the key let go before, then steps on the held one,
+// bring the player from the run's start to at.
+bool late_steps_explain(const Run &run, Cell at)
+{
+    if (!run.after_run)
+        return false;
+    Cell late = run.start;
+    for (int steps = 1; steps <= run.frames_since_let_go + 2; steps++) {
+        late = step(late, run.before);
+        if (cells_along(late, run.direction, at) >= 0)
+            return true;
+    }
+    return false;
 }
 
 void follow(GameSession &session, Run &run, const Scene &scene)
@@ -100,55 +125,48 @@ void follow(GameSession &session, Run &run, const Scene &scene)
     Cell at = run.seen;
     if (run.active) {
         int along = cells_along(run.start, run.direction, at);
-        if (along < 0 && run.after_run) {
-            // One more step on the key let go just before, then perhaps some
-            // on this one: start this run again from where the player is.
-            Cell late = step(run.start, run.before);
-            if (cells_along(late, run.direction, at) >= 0) {
-                session.let_go(run.player->keys[run.direction]);
-                run.active = false;
-                run.before = run.direction;  // which may take its own late step
-                plan_next(session, run, scene, at);
-                return;
-            }
+        if (along < 0 && late_steps_explain(run, at)) {
+            // Start again from where the player got to.
+            plan_next(session, run, scene, at);
+            return;
         }
         if (along < 0)
             session.fail(scene, std::string("the ") + run.player->name + " on its way " +
                                     facing_name(facing_of(run.direction)) + " from " +
                                     cell_text(run.start) + ", never off it (its latest runs:" +
                                     run.history + ")");
+        // Once it moves on the held key, the one let go is up for the game.
         if (along > 0)
             run.after_run = false;
         if (along > run.progress) {
             run.progress = along;
             run.last_progress = Clock::now();
         }
-        if (run.progress >= run.length) {
-            session.let_go(run.player->keys[run.direction]);
-            run.active = false;
-            run.after_run = true;
-            run.before = run.direction;
-        } else if (Clock::now() - run.last_progress > std::chrono::duration<double>(SHOW_SECONDS)) {
+        if (run.progress < run.length &&
+            Clock::now() - run.last_progress > std::chrono::duration<double>(SHOW_SECONDS))
             session.fail(scene, std::string("the ") + run.player->name + " to walk " +
                                     facing_name(facing_of(run.direction)) + " from " +
                                     cell_text(run.start) + " to " +
                                     std::to_string(run.length) + " cells along");
-        }
+        if (run.progress < run.length)
+            return;
     }
-    if (!run.active)
-        plan_next(session, run, scene, at);
+    plan_next(session, run, scene, at);
 }
 
 // Where the player stands; a player not drawn is under the other one, whose
-// sprite lies on top, if the other stands where it was last seen.
+// sprite lies on top, if the other stands where it was last seen. Counts
+// the animation's frames for the late steps.
 bool locate(Run &run, const Scene &scene, const PlayerSeen &other)
 {
     const PlayerSeen &seen = scene.*(run.player->seen);
-    if (seen.found) {
-        run.seen = Cell{seen.row, seen.column};
-        return true;
-    }
-    return other.found && Cell{other.row, other.column} == run.seen;
+    const PlayerSeen &shown = seen.found ? seen : other;
+    if (!shown.found || (!seen.found && !(Cell{other.row, other.column} == run.seen)))
+        return false;
+    run.seen = Cell{shown.row, shown.column};
+    run.frames_since_let_go += (shown.frame - run.frame + FRAMES) % FRAMES;
+    run.frame = shown.frame;
+    return true;
 }
 
 }  // namespace
@@ -165,6 +183,7 @@ Scene walk(GameSession &session, const Planner &right, const Planner &left,
                                    "both players on the board");
     runs[0].seen = Cell{scene.right.row, scene.right.column};
     runs[1].seen = Cell{scene.left.row, scene.left.column};
+    runs[0].frame = runs[1].frame = scene.right.frame;
     for (;;) {
         scene = session.wait_for(
             [&](const Scene &s) { return locate(runs[0], s, s.left) && locate(runs[1], s, s.right); },

@@ -14,6 +14,7 @@ struct Controls {
     Area area;
     PlayerSeen Scene::*seen;
 };
+// Each takes the pickups of its half of the board.
 extern const Controls RIGHT_PLAYER;  // arrow keys, columns 10..19
 extern const Controls LEFT_PLAYER;   // W A S D, columns 0..9
 
@@ -24,7 +25,7 @@ using Planner = std::function<std::vector<Cell>(const Scene &scene, Cell at)>;
 // Takes every pickup in the player's area, nearest first.
 Planner take_all_pickups(const Controls &player);
 // Walks to one cell.
-Planner go_to(const Controls &player, Cell target);
+Planner go_to(Cell target);
 // Stays where it is.
 Planner stay();
 

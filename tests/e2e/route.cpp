@@ -26,7 +26,7 @@ Facing facing_of(Direction direction)
 
 // Breadth-first search from `from` until a cell for which `wanted` holds.
 template <class Wanted>
-static std::vector<Cell> search(const int tiles[ROWS][COLS], Cell from, Area area, Wanted wanted)
+static std::vector<Cell> search(const int tiles[ROWS][COLS], Cell from, Wanted wanted)
 {
     Cell none{-1, -1};
     std::vector<Cell> came_from(ROWS * COLS, none);
@@ -44,7 +44,7 @@ static std::vector<Cell> search(const int tiles[ROWS][COLS], Cell from, Area are
         }
         for (Direction d : {RIGHT, LEFT, DOWN, UP}) {
             Cell next = step(cell, d);
-            if (next.row < 0 || next.row >= ROWS || !area.holds(next) ||
+            if (next.row < 0 || next.row >= ROWS || next.column < 0 || next.column >= COLS ||
                 tiles[next.row][next.column] == 2 ||
                 !(came_from[next.row * COLS + next.column] == none))
                 continue;
@@ -57,10 +57,11 @@ static std::vector<Cell> search(const int tiles[ROWS][COLS], Cell from, Area are
 
 std::vector<Cell> way_to_nearest_pickup(const int tiles[ROWS][COLS], Cell from, Area area)
 {
-    return search(tiles, from, area, [&](Cell c) { return tiles[c.row][c.column] == 1; });
+    return search(tiles, from,
+                  [&](Cell c) { return area.holds(c) && tiles[c.row][c.column] == 1; });
 }
 
-std::vector<Cell> way_to(const int tiles[ROWS][COLS], Cell from, Cell to, Area area)
+std::vector<Cell> way_to(const int tiles[ROWS][COLS], Cell from, Cell to)
 {
-    return search(tiles, from, area, [&](Cell c) { return c == to; });
+    return search(tiles, from, [&](Cell c) { return c == to; });
 }

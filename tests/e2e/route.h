@@ -24,11 +24,11 @@ struct Area {
     }
 };
 
-// The cells from `from` (not included) to the nearest cell of the area that
-// holds a pickup, over open cells of the area only; empty when none is left.
+// The cells from `from` (not included) to the nearest pickup in the area,
+// over the open cells of the board; empty when the area has none left.
 // tiles is the board as a picture shows it (-1 where unknown counts as
 // open).
 std::vector<Cell> way_to_nearest_pickup(const int tiles[ROWS][COLS], Cell from, Area area);
 
-// The cells from `from` (not included) to `to` over open cells of the area.
-std::vector<Cell> way_to(const int tiles[ROWS][COLS], Cell from, Cell to, Area area);
+// The cells from `from` (not included) to `to` over open cells.
+std::vector<Cell> way_to(const int tiles[ROWS][COLS], Cell from, Cell to);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,8 @@ Scene GameSession::wait_for(const std::function<bool(const Scene &)> &done,
             return now;
         if (std::chrono::steady_clock::now() >= deadline)
             fail(now, what + " within " + std::to_string(int(seconds)) + " s");
+        // Leaves the game and the X server room to draw on a small machine.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

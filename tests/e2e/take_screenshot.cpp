@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     }
     try {
         GameSession game;
-        walk(game, go_to(RIGHT_PLAYER, {10, 15}), go_to(LEFT_PLAYER, {11, 3}),
+        walk(game, go_to({10, 15}), go_to({11, 3}),
              [](const Scene &) {});
         // A picture in which both scores show what the walks took.
         Scene scene = game.wait_for(

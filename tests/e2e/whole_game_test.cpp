@@ -74,7 +74,7 @@ TEST(WholeGame, AllPickupsTakenShowTheEndTextsAndSpaceStartsAFreshGame)
     // The players still walk, under the texts too: the left player goes to
     // (0, 3), below "KONIEC", and the texts stay over it.
     Scene end = play_all_pickups(game);
-    Scene scene = walk(game, stay(), go_to(LEFT_PLAYER, {0, 3}), [&](const Scene &s) {
+    Scene scene = walk(game, stay(), go_to({0, 3}), [&](const Scene &s) {
         if (!s.end_texts_shown() || s.left_score != end.left_score ||
             s.right_score != end.right_score)
             game.fail(s, "the end texts and the final scores while the players walk on");
