@@ -27,17 +27,22 @@ GameSession::GameSession(const std::string &folder)
 {
     start_allegro();
     game_ = start_game(folder, private_display_name());
-    window_ = find_window_of(game_.pid, WINDOW_SECONDS);
-    if (window_ == NO_WINDOW) {
-        Ending ending = wait_for_end(1);
-        throw NotShown("the game's window did not appear (the game: " +
-                       (std::ostringstream() << ending).str() + "; its stderr: " +
-                       stderr_of(game_) + ")");
+    try {
+        window_ = find_window_of(game_.pid, WINDOW_SECONDS);
+        if (window_ == NO_WINDOW) {
+            Ending ending = wait_for_end(1);
+            throw NotShown("the game's window did not appear (the game: " +
+                           (std::ostringstream() << ending).str() + "; its stderr: " +
+                           stderr_of(game_) + ")");
+        }
+        // The pointer over the window, which then has the keyboard.
+        point_into(window_, 400, 300);
+        wait_for([](const Scene &s) { return s.right.found && s.left.found; },
+                 "the first picture with both players");
+    } catch (...) {
+        discard_game(game_);  // no destructor runs for a half-made session
+        throw;
     }
-    // The pointer over the window, which then has the keyboard.
-    point_into(window_, 400, 300);
-    wait_for([](const Scene &s) { return s.right.found && s.left.found; },
-             "the first picture with both players");
 }
 
 GameSession::~GameSession()
