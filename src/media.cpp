@@ -11,32 +11,40 @@
 constexpr int FONT_FIRST_CODE = 32;
 constexpr int FONT_LAST_CODE = 121;
 
-// Says why a file could not be used, with where it was looked for: the
-// paths are relative to the folder the game was started from.
-static void complain_about_file(const char *prefix, const char *what, const char *path,
-                                const char *consequence)
+// Every message about a file names it as opened and the folder it was
+// looked for in: the paths are relative to the folder the game was started
+// from, which is the usual reason for a file to be missing.
+static void report_file(const char *prefix, const char *what, const char *path,
+                        const char *problem, const char *advice)
 {
     char *cwd = al_get_current_directory();
-    const char *problem = al_filename_exists(path) ? "is not a readable image" : "was not found";
-    fprintf(stderr, "dromelka: %s%s \"%s\" %s (looked for in %s); %s\n", prefix, what, path,
-            problem, cwd ? cwd : "an unknown folder", consequence);
+    fprintf(stderr, "dromelka: %s%s \"%s\" %s (working folder %s); %s\n", prefix, what, path,
+            problem, cwd ? cwd : "unknown", advice);
     al_free(cwd);
 }
+
+static const char *why_not_loaded(const char *path)
+{
+    return al_filename_exists(path) ? "is not a readable image" : "was not found";
+}
+
+static const char *START_HINT = "start the game from the folder that holds \"media\"";
 
 static ALLEGRO_BITMAP *load_required_bitmap(const char *what, const char *path, int min_width,
                                             int min_height)
 {
     ALLEGRO_BITMAP *bitmap = al_load_bitmap(path);
     if (!bitmap) {
-        complain_about_file("", what, path,
-                            "start the game from the folder that holds \"media\"");
+        report_file("", what, path, why_not_loaded(path), START_HINT);
         return NULL;
     }
     int width = al_get_bitmap_width(bitmap);
     int height = al_get_bitmap_height(bitmap);
     if (width < min_width || height < min_height) {
-        fprintf(stderr, "dromelka: %s \"%s\" is %dx%d pixels; it needs at least %dx%d\n", what,
-                path, width, height, min_width, min_height);
+        char found[64], needed[64];
+        snprintf(found, sizeof found, "is %dx%d pixels", width, height);
+        snprintf(needed, sizeof needed, "it needs at least %dx%d", min_width, min_height);
+        report_file("", what, path, found, needed);
         al_destroy_bitmap(bitmap);
         return NULL;
     }
@@ -48,7 +56,7 @@ static ALLEGRO_BITMAP *load_optional_bitmap(const char *what, const char *path,
 {
     ALLEGRO_BITMAP *bitmap = al_load_bitmap(path);
     if (!bitmap)
-        complain_about_file("warning: ", what, path, consequence);
+        report_file("warning: ", what, path, why_not_loaded(path), consequence);
     return bitmap;
 }
 
@@ -71,8 +79,7 @@ static ALLEGRO_FONT *load_font(const char *path)
 {
     ALLEGRO_FONT *font = al_load_font(path, 0, 0);
     if (!font) {
-        complain_about_file("", "the font", path,
-                            "start the game from the folder that holds \"media\"");
+        report_file("", "the font", path, why_not_loaded(path), START_HINT);
         return NULL;
     }
     int ranges[2 * MAX_FONT_RANGES];
@@ -80,11 +87,15 @@ static ALLEGRO_FONT *load_font(const char *path)
     if (count > MAX_FONT_RANGES)
         count = MAX_FONT_RANGES;
     if (!ranges_cover(ranges, count, FONT_FIRST_CODE, FONT_LAST_CODE)) {
-        fprintf(stderr, "dromelka: the font \"%s\" has glyphs for the codes", path);
-        for (int i = 0; i < count; i++)
-            fprintf(stderr, "%s %d to %d", i ? "," : "", ranges[2 * i], ranges[2 * i + 1]);
-        fprintf(stderr, "%s; it needs glyphs for the codes %d to %d\n", count ? "" : " none",
-                FONT_FIRST_CODE, FONT_LAST_CODE);
+        char found[32 + 24 * MAX_FONT_RANGES] = "has no glyphs";
+        for (int i = 0, used = 0; i < count; i++)
+            used += snprintf(found + used, sizeof found - used, "%s%d to %d",
+                             i ? ", " : "has glyphs for the codes ", ranges[2 * i],
+                             ranges[2 * i + 1]);
+        char needed[64];
+        snprintf(needed, sizeof needed, "it needs glyphs for the codes %d to %d",
+                 FONT_FIRST_CODE, FONT_LAST_CODE);
+        report_file("", "the font", path, found, needed);
         al_destroy_font(font);
         return NULL;
     }
@@ -118,12 +129,14 @@ bool load_media(ALLEGRO_DISPLAY *display, Media *media)
         al_set_display_icon(display, media->icon_bitmap);
     if (media->cursor_bitmap) {
         media->cursor = al_create_mouse_cursor(media->cursor_bitmap, 0, 0);
-        if (!media->cursor)
-            fprintf(stderr,
-                    "dromelka: warning: the window system takes no cursor made from "
-                    "\"media/kursor.png\" (%dx%d pixels); keeping the system's pointer\n",
-                    al_get_bitmap_width(media->cursor_bitmap),
-                    al_get_bitmap_height(media->cursor_bitmap));
+        if (!media->cursor) {
+            char problem[96];
+            snprintf(problem, sizeof problem, "(%dx%d pixels) makes no cursor on this window system",
+                     al_get_bitmap_width(media->cursor_bitmap),
+                     al_get_bitmap_height(media->cursor_bitmap));
+            report_file("warning: ", "the cursor picture", "media/kursor.png", problem,
+                        "keeping the system's pointer");
+        }
     }
     return true;
 }

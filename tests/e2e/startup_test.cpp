@@ -173,7 +173,8 @@ TEST_P(StartupWithTooSmall, Picture)
     StartFolder folder;
     resize_media(folder, picture.file, picture.width, picture.height);
     std::string found = std::to_string(picture.width) + "x" + std::to_string(picture.height);
-    expect_refusal_in(folder, {std::string("media/") + picture.file, found, picture.needed});
+    expect_refusal_in(folder, {std::string("media/") + picture.file, folder.path(), found,
+                               picture.needed});
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, StartupWithTooSmall,
@@ -188,7 +189,7 @@ TEST(Startup, WithAFontWithoutTheLettersOfTheTexts)
 {
     StartFolder folder;
     write_font(folder, 100 - 32 + 1);
-    expect_refusal_in(folder, {"media/courier_16.png", "32 to 100", "32 to 121"});
+    expect_refusal_in(folder, {"media/courier_16.png", folder.path(), "32 to 100", "32 to 121"});
 }
 
 TEST(Startup, WithoutAnXDisplay)
