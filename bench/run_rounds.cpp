@@ -176,6 +176,10 @@ int main(int argc, char **argv)
            median(game_cpu), median(floor_cpu), median(game_cpu) / median(floor_cpu));
     printf("first picture, ms %10.1f %10.1f %10.3f    <= 1.3  %s\n", median(game_first),
            median(floor_first), first_ratio, first_ratio <= 1.3 ? "met" : "MISSED");
+    double game_quickest = *std::min_element(game_first.begin(), game_first.end());
+    double floor_quickest = *std::min_element(floor_first.begin(), floor_first.end());
+    printf("  quickest run    %10.1f %10.1f %10.3f\n", game_quickest, floor_quickest,
+           game_quickest / floor_quickest);
     printf("peak memory, MiB  %10.1f %10.1f %10.3f    <= 1.2  %s\n", median(game_memory),
            median(floor_memory), memory_ratio, memory_ratio <= 1.2 ? "met" : "MISSED");
     printf("for scale, the floor with its 300 tile draws unbatched: %.1f passes/s, %.3f ms a "
