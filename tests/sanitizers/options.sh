@@ -13,7 +13,9 @@ mkdir -p "$SANITIZER_REPORTS"
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$SANITIZER_REPORTS/asan"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$SANITIZER_REPORTS/ubsan"
+# UndefinedBehaviorSanitizer writes to AddressSanitizer's log_path in this
+# build; a log_path of its own would send its reports back to stderr.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 # Prints the reports written so far; false when there is any.
 sanitizer_reports() {
