@@ -13,50 +13,64 @@
 #include "game/board.h"
 #include "pass_timing.h"
 
+// Everything a pass needs, loaded once.
+struct Floor {
+    bool unbatched;
+    ALLEGRO_EVENT_QUEUE *queue;
+    ALLEGRO_FONT *font;
+    ALLEGRO_BITMAP *tiles;
+    ALLEGRO_BITMAP *sprite;
+    ALLEGRO_COLOR grey, yellow, blue;
+    ALLEGRO_KEYBOARD_STATE keys;
+};
+
+static bool floor_pass(void *context)
+{
+    Floor *floor = (Floor *)context;
+    ALLEGRO_EVENT event;
+    if (al_get_next_event(floor->queue, &event) && event.type == ALLEGRO_EVENT_DISPLAY_CLOSE)
+        return false;
+    al_get_keyboard_state(&floor->keys);
+
+    al_clear_to_color(floor->grey);
+    al_hold_bitmap_drawing(!floor->unbatched);
+    for (int r = 0; r < BOARD_ROWS; r++)
+        for (int c = 0; c < BOARD_COLS; c++)
+            al_draw_bitmap_region(floor->tiles, TILE_SIZE * INITIAL_BOARD[r][c], 0, TILE_SIZE,
+                                  TILE_SIZE, TILE_SIZE * c, TILE_SIZE * r, 0);
+    al_hold_bitmap_drawing(true);
+    // Both players on their start cells, as a new game shows them.
+    al_draw_tinted_bitmap_region(floor->sprite, floor->yellow, 0, 0, TILE_SIZE, TILE_SIZE,
+                                 TILE_SIZE * 19, TILE_SIZE * 14, ALLEGRO_FLIP_HORIZONTAL);
+    al_draw_tinted_bitmap_region(floor->sprite, floor->blue, 0, 0, TILE_SIZE, TILE_SIZE, 0,
+                                 TILE_SIZE * 14, 0);
+    al_draw_text(floor->font, floor->blue, 10, 10, 0, "  0");
+    al_draw_text(floor->font, floor->yellow, 730, 10, 0, "  0");
+    al_hold_bitmap_drawing(false);
+    al_flip_display();
+    return true;
+}
+
 int main(int argc, char **argv)
 {
-    bool unbatched = argc > 1 && strcmp(argv[1], "--unbatched") == 0;
+    Floor floor = {};
+    floor.unbatched = argc > 1 && strcmp(argv[1], "--unbatched") == 0;
 
     al_init();
     al_install_keyboard();
     al_init_image_addon();
     al_init_font_addon();
     ALLEGRO_DISPLAY *display = al_create_display(800, 600);
-    ALLEGRO_FONT *font = al_load_font("media/courier_16.png", 0, 0);
-    ALLEGRO_BITMAP *tiles = al_load_bitmap("media/kafelki.png");
-    ALLEGRO_BITMAP *sprite = al_load_bitmap("media/ono.png");
-    if (!display || !font || !tiles || !sprite)
+    floor.font = al_load_font("media/courier_16.png", 0, 0);
+    floor.tiles = al_load_bitmap("media/kafelki.png");
+    floor.sprite = al_load_bitmap("media/ono.png");
+    if (!display || !floor.font || !floor.tiles || !floor.sprite)
         return 1;
-    ALLEGRO_EVENT_QUEUE *queue = al_create_event_queue();
-    al_register_event_source(queue, al_get_display_event_source(display));
+    floor.queue = al_create_event_queue();
+    al_register_event_source(floor.queue, al_get_display_event_source(display));
 
-    const ALLEGRO_COLOR grey = al_map_rgb_f(0.5, 0.5, 0.5);
-    const ALLEGRO_COLOR yellow = al_map_rgb(255, 255, 0);
-    const ALLEGRO_COLOR blue = al_map_rgb(0, 0, 255);
-    ALLEGRO_KEYBOARD_STATE keys;
-
-    return time_passes(argc, argv, [&] {
-        ALLEGRO_EVENT event;
-        if (al_get_next_event(queue, &event) && event.type == ALLEGRO_EVENT_DISPLAY_CLOSE)
-            return false;
-        al_get_keyboard_state(&keys);
-
-        al_clear_to_color(grey);
-        al_hold_bitmap_drawing(!unbatched);
-        for (int r = 0; r < BOARD_ROWS; r++)
-            for (int c = 0; c < BOARD_COLS; c++)
-                al_draw_bitmap_region(tiles, TILE_SIZE * INITIAL_BOARD[r][c], 0, TILE_SIZE,
-                                      TILE_SIZE, TILE_SIZE * c, TILE_SIZE * r, 0);
-        al_hold_bitmap_drawing(true);
-        // Both players on their start cells, as a new game shows them.
-        al_draw_tinted_bitmap_region(sprite, yellow, 0, 0, TILE_SIZE, TILE_SIZE,
-                                     TILE_SIZE * 19, TILE_SIZE * 14, ALLEGRO_FLIP_HORIZONTAL);
-        al_draw_tinted_bitmap_region(sprite, blue, 0, 0, TILE_SIZE, TILE_SIZE, 0,
-                                     TILE_SIZE * 14, 0);
-        al_draw_text(font, blue, 10, 10, 0, "  0");
-        al_draw_text(font, yellow, 730, 10, 0, "  0");
-        al_hold_bitmap_drawing(false);
-        al_flip_display();
-        return true;
-    });
+    floor.grey = al_map_rgb_f(0.5, 0.5, 0.5);
+    floor.yellow = al_map_rgb(255, 255, 0);
+    floor.blue = al_map_rgb(0, 0, 255);
+    return time_passes(argc, argv, floor_pass, &floor);
 }

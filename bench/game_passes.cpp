@@ -10,17 +10,26 @@
 #include "scripted_keys.h"
 #include "startup.h"
 
+// What src/main.cpp holds for the frame loop.
+struct Game {
+    ALLEGRO_DISPLAY *display;
+    ALLEGRO_EVENT_QUEUE *queue;
+    Media media;
+    FrameLoop loop;
+};
+
+static bool game_pass(void *context)
+{
+    Game *game = (Game *)context;
+    return run_pass(game->display, game->queue, &game->media, &game->loop) == PASS_DONE;
+}
+
 int main(int argc, char **argv)
 {
-    ALLEGRO_DISPLAY *display = NULL;
-    ALLEGRO_EVENT_QUEUE *queue = NULL;
-    Media media = {};
-    FrameLoop loop = {};
-
-    if (!start_up(&display, &queue, &media, &loop))
+    Game game = {};
+    if (!start_up(&game.display, &game.queue, &game.media, &game.loop))
         return 1;
-    int status = time_passes(
-        argc, argv, [&] { return run_pass(display, queue, &media, &loop) == PASS_DONE; });
+    int status = time_passes(argc, argv, game_pass, &game);
     // Proof that the players were really playing.
     printf("pickups_taken %d\n", pickups_taken());
     return status;

@@ -1,13 +1,14 @@
 #include "pass_timing.h"
 
-#include <algorithm>
+// Plain C library only: the timed programs link no more than the game does.
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
-#include <GL/gl.h>
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_opengl.h>
 
 // Under callgrind (scripts/bench --instructions) only the measured window
 // is counted. The requests cost a few instructions when run natively.
@@ -43,10 +44,16 @@ static double measured_seconds(int argc, char **argv)
     return DEFAULT_SECONDS;
 }
 
-int time_passes(int argc, char **argv, const std::function<bool()> &pass)
+static int by_length(const void *a, const void *b)
+{
+    long long x = *(const long long *)a, y = *(const long long *)b;
+    return (x > y) - (x < y);
+}
+
+int time_passes(int argc, char **argv, Pass pass, void *context)
 {
     long long window_ns = (long long)(measured_seconds(argc, argv) * 1e9);
-    if (!pass())
+    if (!pass(context))
         return 1;
     // CLOCK_MONOTONIC is the machine's, so run_rounds can set this against
     // the moment it started the process.
@@ -54,7 +61,7 @@ int time_passes(int argc, char **argv, const std::function<bool()> &pass)
 
     long long start = first_picture + (long long)(WARM_UP_SECONDS * 1e9);
     while (monotonic_ns() < start)
-        if (!pass())
+        if (!pass(context))
             return 1;
 
     // Processor time of all the process's threads, the driver's rasterisers
@@ -62,29 +69,37 @@ int time_passes(int argc, char **argv, const std::function<bool()> &pass)
     long long cpu_start = clock_ns(CLOCK_PROCESS_CPUTIME_ID);
     CALLGRIND_START_INSTRUMENTATION;
     // The quickest passes are those that no other program held up: a low
-    // percentile of the pass times stays put while the machine is busy.
-    std::vector<long long> pass_times;
-    pass_times.reserve(1 << 14);
+    // percentile of the pass times moves far less than the rate when the
+    // machine is busy.
+    long long capacity = 1 << 14, passes = 0;
+    long long *pass_times = (long long *)malloc(capacity * sizeof *pass_times);
     long long now = monotonic_ns();
     while (now < start + window_ns) {
-        if (!pass())
+        if (!pass(context))
             return 1;
         long long before = now;
         now = monotonic_ns();
-        pass_times.push_back(now - before);
+        if (passes == capacity) {
+            capacity *= 2;
+            pass_times = (long long *)realloc(pass_times, capacity * sizeof *pass_times);
+        }
+        pass_times[passes++] = now - before;
     }
     CALLGRIND_STOP_INSTRUMENTATION;
 
     long long cpu = clock_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
 
-    long long passes = (long long)pass_times.size();
-    std::sort(pass_times.begin(), pass_times.end());
-    const char *renderer = (const char *)glGetString(GL_RENDERER);
+    qsort(pass_times, passes, sizeof *pass_times, by_length);
+    // Asked through Allegro, so that the programs link nothing the game does not.
+    typedef const GLubyte *(*GetString)(GLenum);
+    GetString get_string = (GetString)al_get_opengl_proc_address("glGetString");
+    const char *renderer = get_string ? (const char *)get_string(GL_RENDERER) : NULL;
     printf("first_picture_ns %lld\n", first_picture);
     printf("passes %lld\n", passes);
     printf("seconds %.6f\n", (now - start) / 1e9);
     printf("cpu_seconds %.6f\n", cpu / 1e9);
     printf("quick_pass_ns %lld\n", passes ? pass_times[passes / 10] : 0);
     printf("renderer %s\n", renderer ? renderer : "unknown");
+    free(pass_times);
     return 0;
 }

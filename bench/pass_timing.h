@@ -2,10 +2,11 @@
 // shown, and how many passes followed in the measured window.
 #pragma once
 
-#include <functional>
+// One pass of the program under test; false ends the program.
+typedef bool (*Pass)(void *context);
 
-// Runs pass() until it returns false or the window is over, then prints on
-// stdout the lines that run_rounds reads. The first picture is the one shown
-// by the first pass; the window starts after a short warm-up and lasts
-// "--seconds S" (default 3). Returns the program's exit code.
-int time_passes(int argc, char **argv, const std::function<bool()> &pass);
+// Runs pass(context) until it returns false or the window is over, then
+// prints on stdout the lines that run_rounds reads. The first picture is the
+// one shown by the first pass; the window starts after a short warm-up and
+// lasts "--seconds S" (default 3). Returns the program's exit code.
+int time_passes(int argc, char **argv, Pass pass, void *context);
