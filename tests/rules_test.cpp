@@ -80,6 +80,15 @@ const MoveCase MOVE_CASES[] = {
 
 class MoveTable : public testing::TestWithParam<bool> {};
 
+// The snapshot of the given directions held on one player's keys.
+ALLEGRO_KEYBOARD_STATE holding(const std::vector<Direction> &held, const int *keys_of)
+{
+    ALLEGRO_KEYBOARD_STATE keys{};
+    for (Direction d : held)
+        set_key_down(&keys, keys_of[d]);
+    return keys;
+}
+
 TEST_P(MoveTable, EachPlayerTriesRightLeftDownUpAndTakesTheFirstOpenCell)
 {
     const bool right_player = GetParam();
@@ -97,10 +106,7 @@ TEST_P(MoveTable, EachPlayerTriesRightLeftDownUpAndTakesTheFirstOpenCell)
         *player = Player{move.start.column, move.start.row, UNMOVED_ANGLE, UNMOVED_FLAGS, 0};
         *other = Player{0, 0, UNMOVED_ANGLE, UNMOVED_FLAGS, 0};
 
-        ALLEGRO_KEYBOARD_STATE keys{};
-        for (Direction d : move.held)
-            set_key_down(&keys, keys_of[d]);
-        step(keys);
+        step(holding(move.held, keys_of));
 
         EXPECT_EQ(player->row, move.expected.row);
         EXPECT_EQ(player->column, move.expected.column);
@@ -113,10 +119,7 @@ TEST_P(MoveTable, EachPlayerTriesRightLeftDownUpAndTakesTheFirstOpenCell)
 
         // And the other player's keys never move this one.
         *player = Player{move.start.column, move.start.row, UNMOVED_ANGLE, UNMOVED_FLAGS, 0};
-        ALLEGRO_KEYBOARD_STATE wrong_keys{};
-        for (Direction d : move.held)
-            set_key_down(&wrong_keys, other_keys[d]);
-        step(wrong_keys);
+        step(holding(move.held, other_keys));
         EXPECT_EQ(player->row, move.start.row);
         EXPECT_EQ(player->column, move.start.column);
     }
