@@ -1,7 +1,21 @@
 #include "frame_loop.h"
 
+#include <cstdio>
+
 #include "game/rules.h"
 #include "render/render.h"
+
+// A key let go while another window has the focus is never reported to us,
+// so the library would count it as held for good and the player would walk
+// on by itself. A keyboard driver installed afresh starts with every key up,
+// and a key counts again once it is pressed in the window. (The library's
+// call that clears the keyboard state is in its unstable API, which would tie
+// the game to one patch release of the library.)
+static bool forget_held_keys()
+{
+    al_uninstall_keyboard();
+    return al_install_keyboard();
+}
 
 PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Media *media,
                  FrameLoop *loop)
@@ -12,8 +26,12 @@ PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Med
 
     // One event a pass, without waiting; only the window's events come here.
     ALLEGRO_EVENT event;
-    if (al_get_next_event(queue, &event) && event.type == ALLEGRO_EVENT_DISPLAY_CLOSE)
-        return PASS_CLOSE;
+    if (al_get_next_event(queue, &event)) {
+        if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE)
+            return PASS_CLOSE;
+        if (event.type == ALLEGRO_EVENT_DISPLAY_SWITCH_OUT && !forget_held_keys())
+            return PASS_NO_KEYBOARD;
+    }
 
     al_get_keyboard_state(&loop->keys);
 
@@ -53,5 +71,10 @@ int run_frame_loop(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, Media *
         // The library's exit hook releases what is left.
         if (end == PASS_CLOSE)
             return 0;
+        if (end == PASS_NO_KEYBOARD) {
+            fprintf(stderr, "dromelka: the keyboard could not be set up again after the window "
+                            "lost the focus; the game cannot go on\n");
+            return 1;
+        }
     }
 }

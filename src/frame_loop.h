@@ -15,14 +15,15 @@ struct FrameLoop {
 };
 
 enum PassEnd {
-    PASS_DONE,    // the pass showed its picture; go on
-    PASS_ESCAPE,  // Escape was down in the previous pass's snapshot
-    PASS_CLOSE,   // the window was asked to close
+    PASS_DONE,         // the pass showed its picture; go on
+    PASS_ESCAPE,       // Escape was down in the previous pass's snapshot
+    PASS_CLOSE,        // the window was asked to close
+    PASS_NO_KEYBOARD,  // the keyboard could not be set up again after a focus loss
 };
 
 PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Media *media,
                  FrameLoop *loop);
 
-// Runs passes until one of the two exits; returns the program's exit code.
+// Runs passes until one of the exits; returns the program's exit code.
 int run_frame_loop(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, Media *media,
                    FrameLoop *loop);

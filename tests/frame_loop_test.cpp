@@ -184,6 +184,51 @@ TEST_F(FrameLoopTest, SpaceWhileTheEndTextsShowGivesOneLastPictureOfTheFinishedG
     EXPECT_EQ(cell_pixel(last_picture(), 0, 3, 1, 1), TILE_COLORS[TILE_PICKUP]);
 }
 
+// --- Focus -----------------------------------------------------------------
+
+TEST_F(FrameLoopTest, KeysHeldWhenTheFocusGoesCountAsUpUntilPressedAgain)
+{
+    // fake_keys plays the library's keyboard state: D stays down in it
+    // because its release went to another window.
+    game.left_player.row = 13;
+    fake_keys = keys_down({ALLEGRO_KEY_D});
+    fake_time = 0.2;
+    ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
+    ASSERT_EQ(game.left_player.column, 1);
+
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
+    for (double t : {0.4, 0.6}) {
+        fake_time = t;
+        ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
+        EXPECT_EQ(game.left_player.column, 1) << "a step at " << t << " s after the focus went";
+    }
+    EXPECT_EQ(keyboard_uninstalls, 1);
+
+    // Back in the window nothing moves until D is pressed there again.
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
+    fake_time = 0.8;
+    ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
+    EXPECT_EQ(game.left_player.column, 1);
+    fake_keys = keys_down({ALLEGRO_KEY_D});
+    fake_time = 1.0;
+    ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
+    EXPECT_EQ(game.left_player.column, 2);
+    EXPECT_EQ(keyboard_uninstalls, 1) << "only losing the focus forgets the keys";
+}
+
+TEST_F(FrameLoopTest, AKeyboardThatCannotBeSetUpAgainEndsTheGameWithAMessage)
+{
+    keyboard_install_fails = true;
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
+    testing::internal::CaptureStderr();
+    int code = run_frame_loop(display, queue, &media, &loop);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(flipped_pictures.size(), 1u);
+    EXPECT_NE(said.find("keyboard"), std::string::npos) << said;
+}
+
 // --- Exits -----------------------------------------------------------------
 
 TEST_F(FrameLoopTest, EscapeInASnapshotEndsTheNextPassBeforeItPollsOrDraws)

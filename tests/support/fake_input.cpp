@@ -5,6 +5,8 @@
 ALLEGRO_KEYBOARD_STATE fake_keys;
 std::deque<ALLEGRO_KEYBOARD_STATE> key_script;
 double time_per_snapshot = 0.0;
+int keyboard_uninstalls = 0;
+bool keyboard_install_fails = false;
 std::deque<ALLEGRO_EVENT> fake_events;
 int event_polls = 0;
 std::vector<ALLEGRO_BITMAP *> flipped_pictures;
@@ -16,6 +18,8 @@ bool __real_al_get_next_event(ALLEGRO_EVENT_QUEUE *queue, ALLEGRO_EVENT *event);
 void __real_al_flip_display();
 void __real_al_destroy_bitmap(ALLEGRO_BITMAP *bitmap);
 void __real_al_destroy_display(ALLEGRO_DISPLAY *display);
+bool __real_al_install_keyboard();
+void __real_al_uninstall_keyboard();
 
 void __wrap_al_get_keyboard_state(ALLEGRO_KEYBOARD_STATE *keys)
 {
@@ -26,6 +30,19 @@ void __wrap_al_get_keyboard_state(ALLEGRO_KEYBOARD_STATE *keys)
     }
     *keys = key_script.front();
     key_script.pop_front();
+}
+
+bool __wrap_al_install_keyboard()
+{
+    bool installed = __real_al_install_keyboard();
+    return installed && !keyboard_install_fails;
+}
+
+void __wrap_al_uninstall_keyboard()
+{
+    keyboard_uninstalls++;
+    fake_keys = ALLEGRO_KEYBOARD_STATE{};
+    __real_al_uninstall_keyboard();
 }
 
 bool __wrap_al_get_next_event(ALLEGRO_EVENT_QUEUE *queue, ALLEGRO_EVENT *event)
@@ -69,6 +86,8 @@ void reset_fake_input()
     fake_keys = ALLEGRO_KEYBOARD_STATE{};
     key_script.clear();
     time_per_snapshot = 0.0;
+    keyboard_uninstalls = 0;
+    keyboard_install_fails = false;
     fake_events.clear();
     event_polls = 0;
     for (ALLEGRO_BITMAP *picture : flipped_pictures)
