@@ -122,6 +122,14 @@ void expect_refusal_in(const StartFolder &folder, std::initializer_list<std::str
     expect_refusal(run_game(folder.path(), private_display_name()), pieces);
 }
 
+// Escape ends the game that a test started with code 0.
+void expect_escape_ends(GameSession &game)
+{
+    game.hold(XK_Escape);
+    Ending ending = game.wait_for_end();
+    EXPECT_TRUE(ending.exited && ending.code == 0) << ending;
+}
+
 const std::string START_HINT = "start the game from the folder that holds \"media\"";
 
 TEST(Startup, WithoutAMediaFolder)
@@ -178,18 +186,30 @@ TEST_P(StartupWithTooSmall, Picture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, StartupWithTooSmall,
-                         testing::Values(TooSmall{"TileSheet100x40", "kafelki.png", 100, 40, "120x40"},
+                         testing::Values(TooSmall{"TileSheet119x40", "kafelki.png", 119, 40, "120x40"},
+                                         TooSmall{"TileSheet120x39", "kafelki.png", 120, 39, "120x40"},
                                          TooSmall{"Strip279x40", "ono.png", 279, 40, "280x40"},
                                          TooSmall{"Strip280x39", "ono.png", 280, 39, "280x40"}),
                          [](const testing::TestParamInfo<TooSmall> &info) {
                              return std::string(info.param.name);
                          });
 
-TEST(Startup, WithAFontWithoutTheLettersOfTheTexts)
+// The texts use the codes 32 to 121 (the y of "spacja"): a font that stops
+// one short of that is refused, one that stops there is played with.
+TEST(Startup, WithAFontThatStopsOneShortOfTheTexts)
 {
     StartFolder folder;
-    write_font(folder, 100 - 32 + 1);
-    expect_refusal_in(folder, {"media/courier_16.png", folder.path(), "32 to 100", "32 to 121"});
+    write_font(folder, 120 - 32 + 1);
+    expect_refusal_in(folder, {"media/courier_16.png", folder.path(), "32 to 120", "32 to 121"});
+}
+
+TEST(Startup, WithAFontThatStopsAtTheLastCodeOfTheTextsPlays)
+{
+    StartFolder folder;
+    write_font(folder, 121 - 32 + 1);
+    GameSession game(folder.path());
+    EXPECT_EQ(stderr_of(game.process()), "");
+    expect_escape_ends(game);
 }
 
 TEST(Startup, WithoutAnXDisplay)
@@ -217,9 +237,7 @@ void expect_warning_and_play(const std::string &file, const std::string &warning
     GameSession game(folder.path());
     std::string text = stderr_of(game.process());
     EXPECT_NE(text.find(warning), std::string::npos) << text;
-    game.hold(XK_Escape);
-    Ending ending = game.wait_for_end();
-    EXPECT_TRUE(ending.exited && ending.code == 0) << ending;
+    expect_escape_ends(game);
 }
 
 TEST(Startup, WithoutTheCursorWarnsAndPlays)
@@ -246,9 +264,7 @@ TEST(Startup, LargerTileSheetAndStripPlayWithTheirTopLeftParts)
         game.fail(first, "the board drawn from the top-left 120x40 of the tile sheet; " + off +
                              " is not");
     EXPECT_EQ(stderr_of(game.process()), "");
-    game.hold(XK_Escape);
-    Ending ending = game.wait_for_end();
-    EXPECT_TRUE(ending.exited && ending.code == 0) << ending;
+    expect_escape_ends(game);
 }
 
 }  // namespace
