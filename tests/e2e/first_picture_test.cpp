@@ -35,6 +35,7 @@ TEST(FirstPicture, BothPlayersCycleThroughTheSevenFramesInOrder)
     int last = scene.right.frame;
     int changes = 0;
     while (changes < 2 * FRAMES) {
+        double last_taken = scene.taken;
         scene = game.wait_for(
             [last](const Scene &s) {
                 return s.right.found && s.left.found &&
@@ -43,9 +44,10 @@ TEST(FirstPicture, BothPlayersCycleThroughTheSevenFramesInOrder)
             "the animation to move on from frame " + std::to_string(last));
         if (scene.left.frame != scene.right.frame)
             game.fail(scene, "both players to show the same frame");
-        // Frames only go forward; a picture missed by the test may skip one.
+        // Frames only go forward, one a 0.1 s step; pictures that the test
+        // missed, a few on a busy machine, may skip some.
         int forward = (scene.right.frame - last + FRAMES) % FRAMES;
-        if (forward > 3)
+        if (forward > 3 + int((scene.taken - last_taken) / 0.1))
             game.fail(scene, "frame " + std::to_string((last + 1) % FRAMES) + " after frame " +
                                  std::to_string(last));
         seen.insert(scene.right.frame);

@@ -30,8 +30,10 @@ Scene walk_until_stopped(GameSession &game, const Controls &player, Direction di
     const Cell start = where(scene, player);
     const std::string name = player.name;
     int frames = 0, cells = 0, last_frame = (scene.*player.seen).frame;
+    int paced_from = 0;  // the cells walked when the pace count began
     game.hold(player.keys[direction]);
     while (!(where(scene, player) == stop)) {
+        double last_taken = scene.taken;
         scene = game.wait_for(
             [&](const Scene &s) {
                 const PlayerSeen &p = s.*(player.seen);
@@ -42,6 +44,7 @@ Scene walk_until_stopped(GameSession &game, const Controls &player, Direction di
         const PlayerSeen &p = scene.*(player.seen);
         frames += (p.frame - last_frame + FRAMES) % FRAMES;
         last_frame = p.frame;
+        bool counted = scene.taken - last_taken <= FRAME_COUNT_GAP_SECONDS;
         // Where along the way it is now; a cell off the way, or past the
         // stop, fails.
         Cell c = start;
@@ -55,10 +58,16 @@ Scene walk_until_stopped(GameSession &game, const Controls &player, Direction di
                                  cell_text(stop));
         cells = along;
         // The steps keep the animation's pace: 0.1 s each on both clocks.
-        if (cells > frames + 2)
+        // After a gap in the pictures the count starts again.
+        if (!counted) {
+            paced_from = cells;
+            frames = 0;
+        }
+        if (cells - paced_from > frames + 2)
             game.fail(scene, "the " + name + " to walk one cell a step: it went " +
-                                 std::to_string(cells) + " cells while the animation went " +
-                                 std::to_string(frames) + " frames");
+                                 std::to_string(cells - paced_from) +
+                                 " cells while the animation went " + std::to_string(frames) +
+                                 " frames");
     }
     // Still held: the wall or the edge keeps it there.
     scene = game.wait_frames(3);

@@ -29,6 +29,7 @@ const std::string END_HINT = "Ponowny start spacja.";
 
 struct Scene {
     Picture picture;
+    double taken = 0;  // when the picture was read, in seconds on the test's steady clock
     // The tile each cell shows, also under a player; -1 where the cell
     // matches nothing the game can draw there.
     int tiles[ROWS][COLS];
