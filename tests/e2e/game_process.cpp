@@ -66,6 +66,12 @@ std::ostream &operator<<(std::ostream &out, const Ending &ending)
     return out << "killed by signal " << ending.signal << " (" << strsignal(ending.signal) << ")";
 }
 
+bool has_ended(pid_t pid)
+{
+    siginfo_t end{};
+    return waitid(P_PID, pid, &end, WEXITED | WNOHANG | WNOWAIT) == 0 && end.si_pid == pid;
+}
+
 Ending wait_for_end(GameProcess &game, double seconds)
 {
     Ending ending;

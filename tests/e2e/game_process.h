@@ -28,6 +28,9 @@ struct Ending {
 };
 std::ostream &operator<<(std::ostream &out, const Ending &ending);
 
+// Whether the process has ended, without reaping it.
+bool has_ended(pid_t pid);
+
 // Waits for the game to end, for at most the given seconds.
 Ending wait_for_end(GameProcess &game, double seconds);
 

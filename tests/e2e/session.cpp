@@ -23,7 +23,7 @@ std::string test_name()
 
 }  // namespace
 
-GameSession::GameSession(const std::string &folder)
+GameSession::GameSession(const std::string &folder, FocusBy focus)
 {
     start_allegro();
     game_ = start_game(folder, private_display_name());
@@ -36,7 +36,8 @@ GameSession::GameSession(const std::string &folder)
                            stderr_of(game_) + ")");
         }
         // The pointer over the window, which then has the keyboard.
-        point_into(window_, 400, 300);
+        if (focus == FOCUS_BY_TEST)
+            point_into(window_, 400, 300);
         wait_for([](const Scene &s) { return s.right.found && s.left.found; },
                  "the first picture with both players");
     } catch (...) {
@@ -54,7 +55,12 @@ GameSession::~GameSession()
 
 Scene GameSession::scene()
 {
-    return read_scene(capture(window_));
+    // Stamped before the capture: the reading may take a while on a busy
+    // machine, and what counts is when the window showed the picture.
+    auto taken = std::chrono::steady_clock::now().time_since_epoch();
+    Scene scene = read_scene(capture(window_));
+    scene.taken = std::chrono::duration<double>(taken).count();
+    return scene;
 }
 
 void GameSession::fail(const Scene &scene, const std::string &what)

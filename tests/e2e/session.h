@@ -22,12 +22,22 @@ struct NotShown : std::runtime_error {
 // otherwise hang, and judge nothing about speed.
 constexpr double WINDOW_SECONDS = 30;
 constexpr double SHOW_SECONDS = 15;
+// The animation shows one frame of seven for each 0.1 s step of the game's
+// clock, so frames counted between two pictures read further apart than this
+// may have gone round the strip: a busy machine may hold the test up that
+// long, and such a gap proves nothing about the game's pace.
+constexpr double FRAME_COUNT_GAP_SECONDS = 0.5;
+
+// Who gives the game's window the keyboard: the test, on a bare X server
+// where nobody else would, or the window manager of a desktop.
+enum FocusBy { FOCUS_BY_TEST, FOCUS_BY_WINDOW_MANAGER };
 
 class GameSession {
 public:
     // Starts the game from the folder (the project root unless told) and
     // waits for its window and its first picture with both players.
-    explicit GameSession(const std::string &folder = DROMELKA_SOURCE_DIR);
+    explicit GameSession(const std::string &folder = DROMELKA_SOURCE_DIR,
+                         FocusBy focus = FOCUS_BY_TEST);
     ~GameSession();
     GameSession(const GameSession &) = delete;
     GameSession &operator=(const GameSession &) = delete;

@@ -73,25 +73,6 @@ Atom atom(const char *name)
     return XInternAtom(x_connection(), name, False);
 }
 
-// A property of 32-bit items; Xlib hands them over as longs.
-std::vector<unsigned long> cardinals(WindowId window, const char *name, Atom type)
-{
-    std::vector<unsigned long> items;
-    Atom actual_type;
-    int format;
-    unsigned long count, remaining;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(x_connection(), window, atom(name), 0, 1 << 20, False, type,
-                           &actual_type, &format, &count, &remaining, &data) == Success &&
-        data && format == 32) {
-        unsigned long *values = reinterpret_cast<unsigned long *>(data);
-        items.assign(values, values + count);
-    }
-    if (data)
-        XFree(data);
-    return items;
-}
-
 Rgba from_argb(unsigned long argb)
 {
     return Rgba{int((argb >> 16) & 0xff), int((argb >> 8) & 0xff), int(argb & 0xff),
@@ -122,6 +103,47 @@ Display *x_connection()
 
 }  // namespace
 
+_XDisplay *test_connection()
+{
+    return x_connection();
+}
+
+std::vector<unsigned long> cardinals(WindowId window, const char *name, unsigned long type)
+{
+    // Xlib hands 32-bit items over as longs.
+    std::vector<unsigned long> items;
+    Atom actual_type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(x_connection(), window, atom(name), 0, 1 << 20, False, type,
+                           &actual_type, &format, &count, &remaining, &data) == Success &&
+        data && format == 32) {
+        unsigned long *values = reinterpret_cast<unsigned long *>(data);
+        items.assign(values, values + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
+std::string utf8_property(WindowId window, const char *name)
+{
+    Atom actual_type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char *data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(x_connection(), window, atom(name), 0, 1024, False,
+                           atom("UTF8_STRING"), &actual_type, &format, &count, &remaining,
+                           &data) == Success &&
+        data)
+        text.assign(reinterpret_cast<char *>(data), count);
+    if (data)
+        XFree(data);
+    return text;
+}
+
 bool window_exists(WindowId window)
 {
     XWindowAttributes attributes;
@@ -131,50 +153,52 @@ bool window_exists(WindowId window)
     return ok && last_x_error == 0;
 }
 
+bool is_viewable(WindowId window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(x_connection(), window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+namespace {
+
+// The viewable window of the process in the window's tree, depth first.
+WindowId find_in_tree(WindowId window, pid_t pid)
+{
+    std::vector<unsigned long> owner = cardinals(window, "_NET_WM_PID", XA_CARDINAL);
+    if (owner.size() == 1 && pid_t(owner[0]) == pid && is_viewable(window))
+        return window;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    WindowId found = NO_WINDOW;
+    if (XQueryTree(x_connection(), window, &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count && found == NO_WINDOW; i++)
+            found = find_in_tree(children[i], pid);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+}  // namespace
+
 WindowId find_window_of(pid_t pid, double seconds)
 {
     Display *d = x_connection();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-        Window found = None;
-        for (unsigned i = 0; i < count && found == None; i++) {
-            std::vector<unsigned long> owner = cardinals(children[i], "_NET_WM_PID", XA_CARDINAL);
-            XWindowAttributes attributes;
-            if (owner.size() == 1 && pid_t(owner[0]) == pid &&
-                XGetWindowAttributes(d, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found = children[i];
-        }
-        if (children)
-            XFree(children);
-        if (found != None)
+        WindowId found = find_in_tree(DefaultRootWindow(d), pid);
+        if (found != NO_WINDOW)
             return found;
-        siginfo_t ended{};
-        if (waitid(P_PID, pid, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid)
-            return None;
+        if (has_ended(pid))
+            return NO_WINDOW;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return None;
+    return NO_WINDOW;
 }
 
 std::string window_title(WindowId window)
 {
-    Atom actual_type;
-    int format;
-    unsigned long count, remaining;
-    unsigned char *data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(x_connection(), window, atom("_NET_WM_NAME"), 0, 1024, False,
-                           atom("UTF8_STRING"), &actual_type, &format, &count, &remaining,
-                           &data) == Success &&
-        data)
-        title.assign(reinterpret_cast<char *>(data), count);
-    if (data)
-        XFree(data);
-    return title;
+    return utf8_property(window, "_NET_WM_NAME");
 }
 
 void window_size(WindowId window, int *width, int *height)

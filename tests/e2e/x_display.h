@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <X11/keysym.h>
 #include <sys/types.h>
@@ -20,13 +21,28 @@ using WindowId = unsigned long;  // an X Window
 using Key = unsigned long;       // an X KeySym, such as XK_Right
 constexpr WindowId NO_WINDOW = 0;
 
-// The top-level window whose _NET_WM_PID is pid, once it is mapped; NO_WINDOW if
-// it does not show within the given seconds or the process ends first.
+// The window whose _NET_WM_PID is pid, once it is mapped, anywhere in the
+// tree: on a bare X server a child of the root, under a window manager a
+// child of the manager's frame. NO_WINDOW if it does not show within the
+// given seconds or the process ends first.
 WindowId find_window_of(pid_t pid, double seconds);
 bool window_exists(WindowId window);
+bool is_viewable(WindowId window);
 
 std::string window_title(WindowId window);
 void window_size(WindowId window, int *width, int *height);
+
+// The connection the helpers here use, for helpers in other files that need
+// more of Xlib. Made on first use, with an error handler that lets a test go
+// on when a window it asks about has gone. (Xlib's Display, named by its
+// struct so that this header needs no Xlib.)
+struct _XDisplay *test_connection();
+
+// A property of 32-bit items of the given type (an X Atom such as
+// XA_CARDINAL); empty when the window has none or is gone.
+std::vector<unsigned long> cardinals(WindowId window, const char *name, unsigned long type);
+// A UTF-8 text property, such as _NET_WM_NAME; empty when there is none.
+std::string utf8_property(WindowId window, const char *name);
 
 // The window's pixels as they are on screen now; an empty picture when the
 // window is gone.
