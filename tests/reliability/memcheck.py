@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Plays a short game with the built game running under valgrind's memcheck
-on a private Xvfb, then quits with Escape.
+on a private Xvfb, with the focus moved away from its window and back on the
+way, then quits with Escape.
 
 Passes when the game shows its moves, exits with code 0 and memcheck finds no
 invalid read or write, no use of an uninitialised value and no memory
@@ -32,6 +33,9 @@ RIGHT_SCORE = (730, 10, 40, 24)
 # From the start cells both players first go up one cell, then towards the
 # middle two cells; every cell on the way holds a pickup.
 MOVES = [("Up", "w"), ("Left", "d")]
+# A key pressed while the game sets up its keyboard anew may be lost; a
+# player presses it again.
+PRESS_AGAIN_SECONDS = 20
 
 SUMMARY_LINE = re.compile(r"ERROR SUMMARY|definitely lost:|indirectly lost:|possibly lost:"
                           r"|suppressed:|in use at exit")
@@ -56,11 +60,14 @@ def play(game):
     game.wait_for_window(START_SECONDS)
     # Two different pictures in a row: the frame loop runs.
     game.wait_for_new_picture(game.picture(), START_SECONDS)
-    for right_key, left_key in MOVES:
+    for number, (right_key, left_key) in enumerate(MOVES):
+        if number == 1:
+            # The game sets its keyboard up anew when its window loses the focus.
+            game.focus_away_and_back(START_SECONDS)
         before = scores(game)
         game.key_down(right_key)
         game.key_down(left_key)
-        deadline = time.monotonic() + MOVE_SECONDS
+        started = pressed = time.monotonic()
         while True:
             now = scores(game)
             if now[0] != before[0] and now[1] != before[1]:
@@ -68,9 +75,14 @@ def play(game):
             if game.ended():
                 raise GameError(f"the game ended with code {game.process.returncode} "
                                 f"while {right_key} and {left_key} were held")
-            if time.monotonic() > deadline:
+            if time.monotonic() > started + MOVE_SECONDS:
                 raise GameError(f"holding {right_key} and {left_key} for {MOVE_SECONDS} s "
                                 "did not change both scores")
+            if time.monotonic() > pressed + PRESS_AGAIN_SECONDS:
+                game.release_all_keys()
+                game.key_down(right_key)
+                game.key_down(left_key)
+                pressed = time.monotonic()
             time.sleep(0.2)
         game.release_all_keys()
     # Space does nothing before the end of a game; the pointer does nothing.

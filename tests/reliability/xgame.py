@@ -90,6 +90,17 @@ class Game:
             time.sleep(0.1)
         raise GameError(f"no window of the game showed within {seconds} seconds")
 
+    def focus_away_and_back(self, seconds):
+        """Gives the keyboard focus to the root window, as when another window
+        takes it, and back to the game's window; each time waits for three new
+        pictures, by which the game has taken the news from its queue."""
+        for window in (self.root, self.window):
+            window.set_input_focus(X.RevertToParent, X.CurrentTime)
+            self.x.sync()
+            picture = self.picture()
+            for _ in range(3):
+                picture = self.wait_for_new_picture(picture, seconds)
+
     def picture(self, x=0, y=0, width=WINDOW_WIDTH, height=WINDOW_HEIGHT):
         """A digest of the window's pixels, or of a part of them, as they are
         on screen now."""
