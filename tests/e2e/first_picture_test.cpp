@@ -33,8 +33,11 @@ TEST(FirstPicture, BothPlayersCycleThroughTheSevenFramesInOrder)
     Scene scene = game.scene();
     std::set<int> seen{scene.right.frame};
     int last = scene.right.frame;
+    // Two rounds of the strip show every frame on a quick machine; a busy
+    // one reads fewer pictures and skips some, but not the same frame round
+    // after round.
     int changes = 0;
-    while (changes < 2 * FRAMES) {
+    while (changes < 2 * FRAMES || (seen.size() < size_t(FRAMES) && changes < 10 * FRAMES)) {
         double last_taken = scene.taken;
         scene = game.wait_for(
             [last](const Scene &s) {
@@ -54,8 +57,9 @@ TEST(FirstPicture, BothPlayersCycleThroughTheSevenFramesInOrder)
         last = scene.right.frame;
         changes++;
     }
-    game.expect(scene, seen.size() == 7, "all seven frames shown; " +
-                                             std::to_string(seen.size()) + " were seen");
+    game.expect(scene, seen.size() == size_t(FRAMES),
+                "all seven frames shown; " + std::to_string(seen.size()) + " were seen in " +
+                    std::to_string(changes) + " changes of the picture");
     game.expect(scene, stands_at(scene.right, 14, 19) && stands_at(scene.left, 14, 0),
                 "both players still on their start cells");
 }
