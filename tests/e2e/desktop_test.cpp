@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string test_name()
-{
-    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
-
 std::string window_text(WindowId window)
 {
     std::ostringstream out;
@@ -188,12 +182,12 @@ TEST_F(Desktop, WindowManagerShowsTheTitleAndTheIcon)
         return bar.gold >= 10 && bar.green >= 10;
     })) << "the coin's gold and the slab's green in the game's title bar; it has "
         << bar.gold << " gold and " << bar.green << " green pixels (saved as "
-        << keep_failure_picture(bar.picture, test_name() + "-title-bar") << ")";
+        << keep_failure_picture(bar.picture, current_test_name() + "-title-bar") << ")";
     bar = title_bar_of(other.window());
     EXPECT_TRUE(bar.picture.height > 0 && bar.gold == 0 && bar.green == 0)
         << "a title bar without the icon's colours over the other window; it has "
         << bar.gold << " gold and " << bar.green << " green pixels in " << bar.picture.height
-        << " rows (saved as " << keep_failure_picture(bar.picture, test_name() + "-other-title-bar")
+        << " rows (saved as " << keep_failure_picture(bar.picture, current_test_name() + "-other-title-bar")
         << ")";
 }
 

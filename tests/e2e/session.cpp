@@ -9,9 +9,7 @@
 
 #include "x_display.h"
 
-namespace {
-
-std::string test_name()
+std::string current_test_name()
 {
     const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
     if (!info)
@@ -20,8 +18,6 @@ std::string test_name()
     std::replace(name.begin(), name.end(), '/', '_');
     return name;
 }
-
-}  // namespace
 
 GameSession::GameSession(const std::string &folder, FocusBy focus)
 {
@@ -65,7 +61,7 @@ Scene GameSession::scene()
 
 void GameSession::fail(const Scene &scene, const std::string &what)
 {
-    std::string saved = keep_failure_picture(scene.picture, test_name());
+    std::string saved = keep_failure_picture(scene.picture, current_test_name());
     throw NotShown("expected " + what + "; the picture shows " + describe(scene) +
                    " (picture saved as " + saved + ")");
 }

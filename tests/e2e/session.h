@@ -77,5 +77,8 @@ private:
     std::vector<Key> held_;
 };
 
+// "Suite.Test" of the test running now, for the names of saved pictures.
+std::string current_test_name();
+
 // The cell of a player as (row, column), for comparisons.
 bool stands_at(const PlayerSeen &player, int row, int column);

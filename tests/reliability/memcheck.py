@@ -32,7 +32,8 @@ RIGHT_SCORE = (730, 10, 40, 24)
 
 # From the start cells both players first go up one cell, then towards the
 # middle two cells; every cell on the way holds a pickup.
-MOVES = [("Up", "w"), ("Left", "d")]
+FIRST_MOVE = ("Up", "w")
+SECOND_MOVE = ("Left", "d")
 # A key pressed while the game sets up its keyboard anew may be lost; a
 # player presses it again.
 PRESS_AGAIN_SECONDS = 20
@@ -55,36 +56,40 @@ def scores(game):
     return game.picture(*LEFT_SCORE), game.picture(*RIGHT_SCORE)
 
 
+def move(game, right_key, left_key):
+    """Holds a key of each player until both scores change."""
+    before = scores(game)
+    game.key_down(right_key)
+    game.key_down(left_key)
+    started = pressed = time.monotonic()
+    while True:
+        now = scores(game)
+        if now[0] != before[0] and now[1] != before[1]:
+            break
+        if game.ended():
+            raise GameError(f"the game ended with code {game.process.returncode} "
+                            f"while {right_key} and {left_key} were held")
+        if time.monotonic() > started + MOVE_SECONDS:
+            raise GameError(f"holding {right_key} and {left_key} for {MOVE_SECONDS} s "
+                            "did not change both scores")
+        if time.monotonic() > pressed + PRESS_AGAIN_SECONDS:
+            game.release_all_keys()
+            game.key_down(right_key)
+            game.key_down(left_key)
+            pressed = time.monotonic()
+        time.sleep(0.2)
+    game.release_all_keys()
+
+
 def play(game):
     """The scripted game; raises GameError when the game does not show it."""
     game.wait_for_window(START_SECONDS)
     # Two different pictures in a row: the frame loop runs.
     game.wait_for_new_picture(game.picture(), START_SECONDS)
-    for number, (right_key, left_key) in enumerate(MOVES):
-        if number == 1:
-            # The game sets its keyboard up anew when its window loses the focus.
-            game.focus_away_and_back(START_SECONDS)
-        before = scores(game)
-        game.key_down(right_key)
-        game.key_down(left_key)
-        started = pressed = time.monotonic()
-        while True:
-            now = scores(game)
-            if now[0] != before[0] and now[1] != before[1]:
-                break
-            if game.ended():
-                raise GameError(f"the game ended with code {game.process.returncode} "
-                                f"while {right_key} and {left_key} were held")
-            if time.monotonic() > started + MOVE_SECONDS:
-                raise GameError(f"holding {right_key} and {left_key} for {MOVE_SECONDS} s "
-                                "did not change both scores")
-            if time.monotonic() > pressed + PRESS_AGAIN_SECONDS:
-                game.release_all_keys()
-                game.key_down(right_key)
-                game.key_down(left_key)
-                pressed = time.monotonic()
-            time.sleep(0.2)
-        game.release_all_keys()
+    move(game, *FIRST_MOVE)
+    # The game sets its keyboard up anew when its window loses the focus.
+    game.focus_away_and_back(START_SECONDS)
+    move(game, *SECOND_MOVE)
     # Space does nothing before the end of a game; the pointer does nothing.
     game.key_down("space")
     for x, y in ((100, 100), (400, 300), (790, 590)):
