@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the .deb with scripts/package-deb and checks it as a packager would:
-# the files it lists, the control fields, Allegro's libraries in Depends (from
-# the binary, by dpkg-shlibdeps), and no lintian errors or warnings.
+# the files it lists, the control fields, the packages of Allegro's libraries
+# in Depends (from the binary, by dpkg-shlibdeps), and no lintian errors or
+# warnings.
 # Usage: deb_test.sh SOURCE_DIR WORK_DIR APP_ID
 set -euo pipefail
 source=$1 work=$2 id=$3
@@ -42,9 +43,19 @@ field() {
 [ "$(field Section)" = games ] || fail "Section is '$(field Section)', expected games"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
+# Each Allegro library the game is linked against must come with a dependency
+# on the package of this system that ships it, whatever that package is
+# called on this release.
 depends=$(field Depends)
-for library in liballegro5.2 liballegro-image5.2; do
-    [[ ", $depends" == *", $library "* ]] || fail "Depends lacks $library: $depends"
+dpkg-deb -x "$deb" "$work/unpacked"
+libraries=$(objdump -p "$work/unpacked/usr/libexec/dromelka/dromelka" |
+    awk '$1 == "NEEDED" && $2 ~ /^liballegro/ { print $2 }')
+[ -n "$libraries" ] || fail "the game in the .deb is linked against no Allegro library"
+for library in $libraries; do
+    owner=$(dpkg-query -S "*/$library" | cut -d: -f1 | sort -u)
+    [ "$(wc -w <<<"$owner")" -eq 1 ] || fail "no one package ships $library: '$owner'"
+    tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qx "$owner" ||
+        fail "Depends lacks $owner, which ships $library: $depends"
 done
 
 lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
