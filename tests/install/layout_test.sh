@@ -56,7 +56,16 @@ grep -qx "Icon=$id" "$desktop" || fail "$desktop should name the icon $id"
 grep -q '^Categories=.*\bGame;' "$desktop" || fail "$desktop is not in the Game category"
 
 metainfo=$stage/share/metainfo/$id.metainfo.xml
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+# The game has no web page yet, so the metainfo names none; AppStream 1.0
+# warns of that (url-homepage-missing), older validators do not. That one
+# warning is accepted; any other warning or error fails.
+if ! appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1; then
+    cat "$work/appstream.txt" >&2
+    grep -q '^W: .*: url-homepage-missing$' "$work/appstream.txt" &&
+        ! grep -E '^[EW]: ' "$work/appstream.txt" | grep -qv ': url-homepage-missing$' &&
+        ! grep -q 'errors: [1-9]' "$work/appstream.txt" ||
+        fail "appstreamcli rejects $metainfo"
+fi
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "$metainfo does not launch $id.desktop"
 echo "install layout: $(wc -l <"$work/installed.txt") files in place, desktop entry and metainfo valid"
