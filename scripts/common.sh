@@ -9,16 +9,15 @@ package_names() {
 }
 
 # Installs the packages named in the given files that are not installed yet.
+# Where apt-get or dpkg-query is missing, checks instead that what the .needs
+# file beside each list names is present, and stops when anything is not.
 install_packages() {
+    if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+        check_needs "$@"
+        return 0
+    fi
     local wanted missing=()
     wanted=$(package_names "$@")
-    if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-        echo "This is not a Debian or Ubuntu system. Install these packages (or your" >&2
-        echo "system's equivalents) and run this command again:" >&2
-        echo "$wanted" | tr '\n' ' ' >&2
-        echo >&2
-        exit 1
-    fi
     for package in $wanted; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
@@ -33,6 +32,67 @@ install_packages() {
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -q
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# For the package lists given, reads the .needs files beside them: lines
+# "program NAME" (alternatives joined by "|", any one will do) and
+# "module NAME" (a pkg-config module). Goes on when all are present; otherwise
+# lists exactly what is missing and exits 1.
+check_needs() {
+    local list needs kind name alternative found
+    local -A missing_programs=() missing_modules=()
+    local pkg_config=yes
+    command -v pkg-config >/dev/null 2>&1 || pkg_config=
+    for list in "$@"; do
+        needs=${list%.txt}.needs
+        if [ ! -f "$needs" ]; then
+            echo "$needs is missing: what $list names cannot be checked without apt-get" >&2
+            exit 1
+        fi
+        while read -r kind name; do
+            case $kind in
+            program)
+                found=
+                for alternative in ${name//|/ }; do
+                    if command -v "$alternative" >/dev/null 2>&1; then
+                        found=yes
+                        break
+                    fi
+                done
+                [ -n "$found" ] || missing_programs[$name]=1
+                ;;
+            module)
+                if [ -z "$pkg_config" ] || ! pkg-config --exists "$name"; then
+                    missing_modules[$name]=1
+                fi
+                ;;
+            *)
+                echo "$needs: '$kind $name' is neither a program nor a module" >&2
+                exit 1
+                ;;
+            esac
+        done < <(sed -e 's/#.*//' "$needs" | grep -v '^[[:space:]]*$')
+    done
+    [ ${#missing_programs[@]} -eq 0 ] && [ ${#missing_modules[@]} -eq 0 ] && return 0
+
+    echo "There is no apt-get here to install what this command needs, and this is" >&2
+    echo "missing. Install it with your system's packages and run the command again:" >&2
+    if [ ${#missing_programs[@]} -gt 0 ]; then
+        echo "  programs: $(sorted_words "${!missing_programs[@]}")" >&2
+        if [[ ${!missing_programs[*]} == *"|"* ]]; then
+            echo "  (of names joined by \"|\", any one will do)" >&2
+        fi
+    fi
+    if [ ${#missing_modules[@]} -gt 0 ]; then
+        local unchecked=
+        [ -n "$pkg_config" ] || unchecked=" (unchecked without pkg-config)"
+        echo "  pkg-config modules$unchecked: $(sorted_words "${!missing_modules[@]}")" >&2
+    fi
+    exit 1
+}
+
+sorted_words() {
+    printf '%s\n' "$@" | sort | paste -sd ' '
 }
 
 # Configures (once) and builds the given build folder with extra CMake flags.

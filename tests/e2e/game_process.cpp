@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -29,14 +30,24 @@ pid_t fork_tied_child()
     return pid;
 }
 
-GameProcess start_game(const std::string &folder, const std::string &display)
+GameProcess start_command(const std::vector<std::string> &command, const std::string &folder,
+                          const std::string &display, const std::string &path_front)
 {
+    if (command.empty())
+        throw std::invalid_argument("start_command needs a program to run");
     GameProcess game;
     char path[] = "/tmp/dromelka-stderr-XXXXXX";
     int err = mkstemp(path);
     if (err < 0)
         throw std::runtime_error("cannot make a file for the game's stderr");
     game.stderr_path = path;
+    // Made before fork(): the child only calls what is safe there.
+    std::vector<char *> argv;
+    for (const std::string &word : command)
+        argv.push_back(const_cast<char *>(word.c_str()));
+    argv.push_back(nullptr);
+    const char *old_path = getenv("PATH");
+    std::string new_path = path_front + ":" + (old_path ? old_path : "/usr/bin:/bin");
     pid_t pid = fork_tied_child();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0)
@@ -49,12 +60,19 @@ GameProcess start_game(const std::string &folder, const std::string &display)
             unsetenv("DISPLAY");
         else
             setenv("DISPLAY", display.c_str(), 1);
-        execl(DROMELKA_BINARY, DROMELKA_BINARY, (char *)nullptr);
+        if (!path_front.empty())
+            setenv("PATH", new_path.c_str(), 1);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(err);
     game.pid = pid;
     return game;
+}
+
+GameProcess start_game(const std::string &folder, const std::string &display)
+{
+    return start_command({DROMELKA_BINARY}, folder, display);
 }
 
 std::ostream &operator<<(std::ostream &out, const Ending &ending)

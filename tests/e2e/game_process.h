@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -19,6 +20,11 @@ struct GameProcess {
 // Starts the game with folder as its working directory. display is the
 // DISPLAY it gets; an empty one leaves DISPLAY unset.
 GameProcess start_game(const std::string &folder, const std::string &display);
+// The same for any command, its first word looked up in PATH, with the
+// folder path_front put before PATH when it is not empty: how a desktop runs
+// an entry's Exec line.
+GameProcess start_command(const std::vector<std::string> &command, const std::string &folder,
+                          const std::string &display, const std::string &path_front = "");
 
 struct Ending {
     bool ended = false;     // false: still running when the wait gave up

@@ -201,6 +201,21 @@ std::string window_title(WindowId window)
     return utf8_property(window, "_NET_WM_NAME");
 }
 
+WindowClass window_class(WindowId window)
+{
+    WindowClass names;
+    XClassHint hint{};
+    if (XGetClassHint(x_connection(), window, &hint)) {
+        names.instance = hint.res_name ? hint.res_name : "";
+        names.class_name = hint.res_class ? hint.res_class : "";
+    }
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return names;
+}
+
 void window_size(WindowId window, int *width, int *height)
 {
     XWindowAttributes attributes{};

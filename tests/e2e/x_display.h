@@ -30,6 +30,15 @@ bool window_exists(WindowId window);
 bool is_viewable(WindowId window);
 
 std::string window_title(WindowId window);
+
+// The window's WM_CLASS: the instance and the class that docks and task
+// switchers match with a desktop entry's StartupWMClass. Both empty when the
+// window has none.
+struct WindowClass {
+    std::string instance;
+    std::string class_name;
+};
+WindowClass window_class(WindowId window);
 void window_size(WindowId window, int *width, int *height);
 
 // The connection the helpers here use, for helpers in other files that need
