@@ -17,14 +17,9 @@ check() {
 }
 
 # The first <release> of <releases>, which lists the newest first.
-read -r metainfo_version metainfo_date < <(python3 - "$source/packaging/org.dromelka.dromelka.metainfo.xml" <<'EOF'
-import sys
-import xml.etree.ElementTree as ET
-release = ET.parse(sys.argv[1]).getroot().find("releases/release")
-print(release.get("version", "") if release is not None else "",
-      release.get("date", "") if release is not None else "")
-EOF
-)
+release=$(grep -m1 -o '<release [^>]*>' "$source/packaging/org.dromelka.dromelka.metainfo.xml" || true)
+metainfo_version=$(sed -n 's/.* version="\([^"]*\)".*/\1/p' <<<"$release")
+metainfo_date=$(sed -n 's/.* date="\([^"]*\)".*/\1/p' <<<"$release")
 check "the metainfo's newest release" "$metainfo_version" "$version"
 
 # .TH DROMELKA 6 DATE "Dromelka VERSION" "Games"
