@@ -26,6 +26,14 @@ static void pixel_bytes(const Canvas &c, int x, int y, unsigned char out[4])
     out[2] = to_byte(p.b / p.a);
 }
 
+// A pixel the .ico's AND mask marks as transparent.
+static bool see_through(const Canvas &c, int x, int y)
+{
+    unsigned char b[4];
+    pixel_bytes(c, x, y, b);
+    return b[3] < 128;
+}
+
 static ALLEGRO_BITMAP *to_bitmap(const Canvas &c)
 {
     ALLEGRO_BITMAP *bmp = al_create_bitmap(c.w, c.h);
@@ -85,15 +93,19 @@ bool save_ico(const Canvas &c, const std::string &path)
             out.push_back(b[2]), out.push_back(b[1]), out.push_back(b[0]), out.push_back(b[3]);
         }
     }
+    // Each mask byte is put together on its own and appended, bits past the
+    // right edge left clear.  No scratch row per line: GCC 14 lost track of
+    // such a row's start and took its delete for one inside the block.
     for (int y = c.h - 1; y >= 0; y--) {
-        std::vector<unsigned char> row(mask_row, 0);
-        for (int x = 0; x < c.w; x++) {
-            unsigned char b[4];
-            pixel_bytes(c, x, y, b);
-            if (b[3] < 128)
-                row[x / 8] |= (unsigned char)(0x80 >> (x % 8));
+        for (unsigned i = 0; i < mask_row; i++) {
+            unsigned char bits = 0;
+            for (int bit = 0; bit < 8; bit++) {
+                int x = (int)i * 8 + bit;
+                if (x < c.w && see_through(c, x, y))
+                    bits |= (unsigned char)(0x80 >> bit);
+            }
+            out.push_back(bits);
         }
-        out.insert(out.end(), row.begin(), row.end());
     }
     FILE *f = std::fopen(path.c_str(), "wb");
     bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
