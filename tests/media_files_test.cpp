@@ -62,6 +62,15 @@ static std::vector<char> read_file(const std::string &path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A fresh folder of the test's own under the temporary directory.
+static std::filesystem::path make_temp_dir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "dromelka_media_XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
 TEST_F(media_files, tile_sheet_holds_three_distinct_tiles)
 {
     ALLEGRO_BITMAP *tiles = load("kafelki.png");
@@ -126,9 +135,8 @@ TEST_F(media_files, window_icon_is_40_pixels)
 // is committed, so media/ never drifts from its source.
 TEST_F(media_files, generator_reproduces_committed_media)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dromelka_media_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path base = pattern;
+    std::filesystem::path base = make_temp_dir();
+    ASSERT_FALSE(base.empty());
     std::filesystem::path runs[2] = {base / "first", base / "second"};
     for (auto &dir : runs) {
         std::filesystem::create_directories(dir);
@@ -144,4 +152,48 @@ TEST_F(media_files, generator_reproduces_committed_media)
         EXPECT_TRUE(first == committed) << name << " differs from media/; run scripts/make-media";
     }
     std::filesystem::remove_all(base);
+}
+
+// The font is looked up through fontconfig, which always answers with some
+// font; a stand-in family must stop the generator rather than quietly give
+// the game other glyphs.  Each case runs it with a PATH of the test's own.
+struct FontLookupCase {
+    const char *what;
+    const char *fc_match;  // script put first on PATH as fc-match; nullptr: no fc-match at all
+};
+
+static const FontLookupCase FONT_LOOKUP_CASES[] = {
+    // The real fc-match, asked for a family nobody has: it offers its nearest.
+    {"fontconfig offers another family",
+     "#!/bin/bash\nPATH=${PATH#*:}\nexec fc-match \"${@:1:$#-1}\" 'Dromelka No Such Family'\n"},
+    {"fontconfig is not installed", nullptr},
+};
+
+TEST_F(media_files, generator_refuses_a_font_that_is_not_dejavu_sans_mono)
+{
+    for (const FontLookupCase &lookup : FONT_LOOKUP_CASES) {
+        SCOPED_TRACE(lookup.what);
+        std::filesystem::path base = make_temp_dir();
+        ASSERT_FALSE(base.empty());
+        std::filesystem::path bin = base / "bin", out = base / "out", err = base / "stderr";
+        std::filesystem::create_directories(bin);
+        std::string path = bin.string();
+        if (lookup.fc_match) {
+            std::ofstream(bin / "fc-match") << lookup.fc_match;
+            std::filesystem::permissions(bin / "fc-match", std::filesystem::perms::owner_all);
+            const char *inherited = std::getenv("PATH");
+            ASSERT_NE(inherited, nullptr);
+            path += std::string(":") + inherited;
+        }
+        std::string command = "PATH='" + path + "' \"" + MAKE_MEDIA_PATH + "\" \"" + out.string() +
+                              "\" 2>\"" + err.string() + "\"";
+        EXPECT_NE(std::system(command.c_str()), 0) << command;
+        EXPECT_FALSE(std::filesystem::exists(out / "courier_16.png"));
+        // The pictures that need no font are still written.
+        EXPECT_TRUE(std::filesystem::exists(out / "kafelki.png"));
+        std::vector<char> said = read_file(err.string());
+        EXPECT_NE(std::string(said.begin(), said.end()).find("\"DejaVu Sans Mono\""), std::string::npos)
+            << std::string(said.begin(), said.end());
+        std::filesystem::remove_all(base);
+    }
 }

@@ -1,0 +1,43 @@
+// What each file of the media generator offers the others.  Output must be
+// byte-identical from run to run: no clocks, and the only "randomness" is a
+// fixed integer hash (canvas.h).
+
+#pragma once
+
+#include "canvas.h"
+
+#include <allegro5/allegro.h>
+
+#include <string>
+
+const int TILE = 40;
+const int ICON_SIZE = 40;
+
+// Colours shared by more than one picture.
+constexpr Rgba FLOOR = colour(122, 142, 104);
+constexpr Rgba OUTLINE = colour(28, 26, 36);
+
+// tile_sheet.cpp: floor, pickup and wall side by side.
+Canvas draw_tile_sheet();
+
+// coin.cpp: a gold coin of radius R centred at (cx, cy), lit from the
+// top-left; the pickup tile and the icon both show it.
+void paint_coin(Canvas &c, float cx, float cy, float r);
+
+// sprite_strip.cpp: the player's walk cycle.
+Canvas draw_sprite_strip();
+
+// cursor.cpp: the mouse pointer, hot spot at (0, 0).
+Canvas draw_pointer();
+
+// icon.cpp: the icon at SIZE pixels; OPAQUE fills the rounded-off corners.
+Canvas draw_icon(int size, bool opaque);
+
+// font.cpp: the bitmap font sheet, or nullptr after saying why on stderr.
+ALLEGRO_BITMAP *draw_font_sheet();
+
+// writers.cpp: each returns false after saying on stderr what it could not
+// write.  save() takes BMP and destroys it, also when it is nullptr.
+bool save(ALLEGRO_BITMAP *bmp, const std::string &path);
+bool save_canvas(const Canvas &c, const std::string &path);
+bool save_ico(const Canvas &c, const std::string &path);
