@@ -11,25 +11,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-pid_t fork_tied_child()
-{
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(126);
-    }
-    return pid;
-}
-
-GameProcess start_game(const std::string &folder, const std::string &display)
+GameProcess start_game(const std::string &folder, const std::string &display,
+                       const std::vector<std::string> &command_prefix)
 {
     GameProcess game;
     char path[] = "/tmp/dromelka-stderr-XXXXXX";
@@ -49,7 +35,12 @@ GameProcess start_game(const std::string &folder, const std::string &display)
             unsetenv("DISPLAY");
         else
             setenv("DISPLAY", display.c_str(), 1);
-        execl(DROMELKA_BINARY, DROMELKA_BINARY, (char *)nullptr);
+        std::vector<const char *> command;
+        for (const std::string &word : command_prefix)
+            command.push_back(word.c_str());
+        command.push_back(DROMELKA_BINARY);
+        command.push_back(nullptr);
+        execvp(command[0], const_cast<char *const *>(command.data()));
         _exit(127);
     }
     close(err);
@@ -112,4 +103,14 @@ void discard_game(GameProcess &game)
     if (!game.stderr_path.empty())
         unlink(game.stderr_path.c_str());
     game.stderr_path.clear();
+}
+
+long resident_kib(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
 }
