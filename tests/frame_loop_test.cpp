@@ -6,6 +6,7 @@
 #include <allegro5/allegro_image.h>
 #include <gtest/gtest.h>
 
+#include "e2e/private_display.h"
 #include "frame_loop.h"
 #include "game/game_state.h"
 #include "game/rules.h"
@@ -31,6 +32,8 @@ class FrameLoopTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // The windows go to an Xvfb of the test's own, never to a desktop.
+        use_private_display();
         ASSERT_TRUE(al_init());
         ASSERT_TRUE(al_install_keyboard());
         ASSERT_TRUE(al_init_image_addon());
@@ -43,7 +46,7 @@ protected:
         fake_time = 0.0;
         fake_time_per_reading = 0.0;
         display = al_create_display(800, 600);
-        ASSERT_NE(display, nullptr) << "no window: is there an X display?";
+        ASSERT_NE(display, nullptr) << "no window in the private Xvfb";
         queue = al_create_event_queue();
         al_register_event_source(queue, al_get_display_event_source(display));
         media = make_fixture_media();

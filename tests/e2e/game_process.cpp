@@ -12,23 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-pid_t fork_tied_child()
-{
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(126);
-    }
-    return pid;
-}
 
 GameProcess start_command(const std::vector<std::string> &command, const std::string &folder,
                           const std::string &display, const std::string &path_front)
@@ -70,9 +55,12 @@ GameProcess start_command(const std::vector<std::string> &command, const std::st
     return game;
 }
 
-GameProcess start_game(const std::string &folder, const std::string &display)
+GameProcess start_game(const std::string &folder, const std::string &display,
+                       const std::vector<std::string> &command_prefix)
 {
-    return start_command({DROMELKA_BINARY}, folder, display);
+    std::vector<std::string> command = command_prefix;
+    command.push_back(DROMELKA_BINARY);
+    return start_command(command, folder, display);
 }
 
 std::ostream &operator<<(std::ostream &out, const Ending &ending)
@@ -130,4 +118,14 @@ void discard_game(GameProcess &game)
     if (!game.stderr_path.empty())
         unlink(game.stderr_path.c_str());
     game.stderr_path.clear();
+}
+
+long resident_kib(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
 }

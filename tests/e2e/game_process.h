@@ -8,9 +8,7 @@
 
 #include <sys/types.h>
 
-// fork() for a child that goes away with the test process however that
-// ends: 0 in the child, its id in the parent.
-pid_t fork_tied_child();
+#include "tied_child.h"
 
 struct GameProcess {
     pid_t pid = -1;
@@ -18,8 +16,11 @@ struct GameProcess {
 };
 
 // Starts the game with folder as its working directory. display is the
-// DISPLAY it gets; an empty one leaves DISPLAY unset.
-GameProcess start_game(const std::string &folder, const std::string &display);
+// DISPLAY it gets; an empty one leaves DISPLAY unset. A command prefix runs
+// the game through another program, such as valgrind with its options; the
+// game's process id is then that program's.
+GameProcess start_game(const std::string &folder, const std::string &display,
+                       const std::vector<std::string> &command_prefix = {});
 // The same for any command, its first word looked up in PATH, with the
 // folder path_front put before PATH when it is not empty: how a desktop runs
 // an entry's Exec line.
@@ -41,6 +42,9 @@ bool has_ended(pid_t pid);
 Ending wait_for_end(GameProcess &game, double seconds);
 
 std::string stderr_of(const GameProcess &game);
+
+// The process's resident memory (VmRSS) in KiB; -1 when it cannot be read.
+long resident_kib(pid_t pid);
 
 // Ends the game if it still runs (a test that failed half way) and removes
 // its stderr file.

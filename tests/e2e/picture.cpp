@@ -23,6 +23,11 @@ bool near(Rgb a, Rgb b, int tolerance)
            std::abs(a.b - b.b) <= tolerance;
 }
 
+bool operator==(const Picture &a, const Picture &b)
+{
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
 Picture blank_picture(int width, int height)
 {
     Picture picture;

@@ -26,6 +26,7 @@ struct Picture {
 };
 
 Picture blank_picture(int width, int height);
+bool operator==(const Picture &a, const Picture &b);
 
 // Writes the picture as a PNG file; false when it could not.
 bool save_png(const Picture &picture, const std::string &path);

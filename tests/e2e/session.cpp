@@ -19,12 +19,29 @@ std::string current_test_name()
     return name;
 }
 
+namespace {
+
+GameStart start_from(const std::string &folder, FocusBy focus)
+{
+    GameStart start;
+    start.folder = folder;
+    start.focus = focus;
+    return start;
+}
+
+}  // namespace
+
 GameSession::GameSession(const std::string &folder, FocusBy focus)
+    : GameSession(start_from(folder, focus))
+{
+}
+
+GameSession::GameSession(const GameStart &start) : read_pause_seconds_(start.read_pause_seconds)
 {
     start_allegro();
-    game_ = start_game(folder, private_display_name());
+    game_ = start_game(start.folder, private_display_name(), start.command_prefix);
     try {
-        window_ = find_window_of(game_.pid, WINDOW_SECONDS);
+        window_ = find_window_of(game_.pid, start.window_seconds);
         if (window_ == NO_WINDOW) {
             Ending ending = wait_for_end(1);
             throw NotShown("the game's window did not appear (the game: " +
@@ -32,10 +49,10 @@ GameSession::GameSession(const std::string &folder, FocusBy focus)
                            stderr_of(game_) + ")");
         }
         // The pointer over the window, which then has the keyboard.
-        if (focus == FOCUS_BY_TEST)
+        if (start.focus == FOCUS_BY_TEST)
             point_into(window_, 400, 300);
         wait_for([](const Scene &s) { return s.right.found && s.left.found; },
-                 "the first picture with both players");
+                 "the first picture with both players", start.first_picture_seconds);
     } catch (...) {
         discard_game(game_);  // no destructor runs for a half-made session
         throw;
@@ -77,7 +94,7 @@ Scene GameSession::wait_for(const std::function<bool(const Scene &)> &done,
         if (std::chrono::steady_clock::now() >= deadline)
             fail(now, what + " within " + std::to_string(int(seconds)) + " s");
         // Leaves the game and the X server room to draw on a small machine.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::duration<double>(read_pause_seconds_));
     }
 }
 
@@ -105,6 +122,12 @@ void GameSession::let_go(Key key)
 {
     release_key(key);
     held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
+}
+
+void GameSession::let_go_all()
+{
+    while (!held_.empty())
+        let_go(held_.back());
 }
 
 Scene GameSession::hold_until(Key key, const std::function<bool(const Scene &)> &done,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "game_process.h"
 #include "scene.h"
@@ -32,12 +33,26 @@ constexpr double FRAME_COUNT_GAP_SECONDS = 0.5;
 // where nobody else would, or the window manager of a desktop.
 enum FocusBy { FOCUS_BY_TEST, FOCUS_BY_WINDOW_MANAGER };
 
+// How a session starts the game and how long it waits for it.
+struct GameStart {
+    std::string folder = DROMELKA_SOURCE_DIR;
+    FocusBy focus = FOCUS_BY_TEST;
+    // Runs the game through another program, such as valgrind.
+    std::vector<std::string> command_prefix;
+    double window_seconds = WINDOW_SECONDS;
+    double first_picture_seconds = SHOW_SECONDS;
+    // Between two pictures read in a wait: short, unless the game (under
+    // valgrind) needs the cores more than the test needs quick answers.
+    double read_pause_seconds = 0.005;
+};
+
 class GameSession {
 public:
     // Starts the game from the folder (the project root unless told) and
     // waits for its window and its first picture with both players.
     explicit GameSession(const std::string &folder = DROMELKA_SOURCE_DIR,
                          FocusBy focus = FOCUS_BY_TEST);
+    explicit GameSession(const GameStart &start);
     ~GameSession();
     GameSession(const GameSession &) = delete;
     GameSession &operator=(const GameSession &) = delete;
@@ -65,6 +80,7 @@ public:
 
     void hold(Key key);
     void let_go(Key key);
+    void let_go_all();
     // Holds the key until done holds, then lets it go.
     Scene hold_until(Key key, const std::function<bool(const Scene &)> &done,
                      const std::string &what);
@@ -74,6 +90,7 @@ public:
 private:
     GameProcess game_;
     WindowId window_ = NO_WINDOW;
+    double read_pause_seconds_;
     std::vector<Key> held_;
 };
 

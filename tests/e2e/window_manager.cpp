@@ -236,11 +236,6 @@ OtherWindow::~OtherWindow()
     XSync(connection(), False);
 }
 
-WindowId root_window()
-{
-    return DefaultRootWindow(connection());
-}
-
 WindowId parent_of(WindowId window)
 {
     Window root, parent = None, *children = nullptr;

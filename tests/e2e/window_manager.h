@@ -59,7 +59,6 @@ WindowId parent_of(WindowId window);
 // The ancestor of the window that is a child of the root: the frame a
 // window manager put it in, or the window itself when it has none.
 WindowId top_level_of(WindowId window);
-WindowId root_window();
 
 // Where the window stands on the screen and how big it is, its border
 // included.

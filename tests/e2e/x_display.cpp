@@ -1,8 +1,6 @@
 #include "x_display.h"
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -11,52 +9,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "game_process.h"
+#include "private_display.h"
 
 namespace {
-
-pid_t xvfb_pid = -1;
-
-void stop_xvfb()
-{
-    if (xvfb_pid > 0) {
-        kill(xvfb_pid, SIGTERM);
-        waitpid(xvfb_pid, nullptr, 0);
-        xvfb_pid = -1;
-    }
-}
-
-std::string start_xvfb()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_t pid = fork_tied_child();
-    if (pid == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-               "-nolisten", "tcp", "-noreset", (char *)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    xvfb_pid = pid;
-    atexit(stop_xvfb);
-    // Xvfb writes its display number once it takes connections.
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty())
-        throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
-    return ":" + number;
-}
 
 Display *x_connection();
 
@@ -80,12 +37,6 @@ Rgba from_argb(unsigned long argb)
 }
 
 }  // namespace
-
-const std::string &private_display_name()
-{
-    static const std::string name = start_xvfb();
-    return name;
-}
 
 namespace {
 
@@ -281,6 +232,28 @@ RgbaPicture pointer_picture(int *hot_x, int *hot_y)
     *hot_y = image->yhot;
     XFree(image);
     return picture;
+}
+
+WindowId root_window()
+{
+    return DefaultRootWindow(x_connection());
+}
+
+void give_focus(WindowId window)
+{
+    Display *d = x_connection();
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    XSync(d, False);
+}
+
+void move_pointer(WindowId window, int x, int y)
+{
+    Display *d = x_connection();
+    int root_x = 0, root_y = 0;
+    Window child;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), x, y, &root_x, &root_y, &child);
+    XTestFakeMotionEvent(d, -1, root_x, root_y, CurrentTime);
+    XSync(d, False);
 }
 
 void point_into(WindowId window, int x, int y)

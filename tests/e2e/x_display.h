@@ -9,11 +9,8 @@
 #include <sys/types.h>
 
 #include "picture.h"
+#include "private_display.h"
 #include "reference.h"
-
-// The name (":N") of an Xvfb that this test process starts on first use
-// and stops when it ends. Tests never touch the desktop they run from.
-const std::string &private_display_name();
 
 // X's own types, kept out of this header: Xlib's macros (None, Bool, ...)
 // clash with GoogleTest.
@@ -62,6 +59,16 @@ RgbaPicture window_icon(WindowId window);
 
 // The picture of the pointer as the X server shows it now.
 RgbaPicture pointer_picture(int *hot_x, int *hot_y);
+
+WindowId root_window();
+
+// Gives the window the keyboard focus, as a window manager does; the root
+// window takes it as when another window on a desktop takes it.
+void give_focus(WindowId window);
+
+// Moves the pointer to (x, y) of the window as a person moves it (through
+// XTEST), without giving anything the keyboard.
+void move_pointer(WindowId window, int x, int y);
 
 // Moves the pointer to (x, y) of the window and gives it the keyboard.
 void point_into(WindowId window, int x, int y);

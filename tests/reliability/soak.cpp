@@ -1,0 +1,315 @@
+// Random play of the built game in a private Xvfb for a given time:
+// soak [--seconds S] [--seed N] [--warm-up S] [--growth-limit MIB] [--still-limit S]
+//
+// Both players press and release their keys at random, often several at
+// once, Space comes now and then and the pointer wanders over the window.
+// Every half second the window's picture is read back and every second the
+// game's resident memory (VmRSS). Fails when the game dies, when its picture
+// stands still for too long while keys are pressed, when its memory grows
+// after the warm-up by more than the limit, or when Escape does not end it
+// with code 0. The seed it prints replays the same random play.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "running_game.h"
+#include "session.h"
+#include "x_display.h"
+
+namespace {
+
+constexpr double TICK_SECONDS = 0.05;
+constexpr double PICTURE_EVERY = 0.5;
+constexpr double MEMORY_EVERY = 1.0;
+// Memory figures are medians of this many samples, so that one sample taken
+// while the driver briefly holds a buffer more does not count as growth.
+constexpr size_t MEDIAN_OF = 5;
+constexpr int WINDOW_WIDTH = 800;
+constexpr int WINDOW_HEIGHT = 600;
+
+const std::vector<Key> RIGHT_PLAYER_KEYS = {XK_Right, XK_Left, XK_Down, XK_Up};
+const std::vector<Key> LEFT_PLAYER_KEYS = {XK_d, XK_a, XK_s, XK_w};
+
+struct Options {
+    double seconds = 60;
+    std::optional<unsigned long> seed;
+    std::optional<double> warm_up;
+    double growth_limit_mib = 2.0;
+    double still_limit = 5.0;
+};
+
+struct MemorySample {
+    double seconds;  // since the start of play
+    long kib;
+};
+
+struct Figures {
+    std::vector<std::pair<std::string, int>> presses = {
+        {"right player", 0}, {"left player", 0}, {"Space", 0}};
+    size_t most_held = 0;
+    int pointer_moves = 0;
+    int pictures = 0;
+    int picture_changes = 0;
+    double longest_still = 0;
+    std::vector<MemorySample> memory;
+};
+
+class RandomHands {
+public:
+    RandomHands(GameSession &game, unsigned long seed) : game_(game), rng_(seed) {}
+
+    double chance() { return std::uniform_real_distribution<double>(0, 1)(rng_); }
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+
+    // One player's hand: lets go of keys, or presses one more.
+    void play_keys(const std::vector<Key> &keys, int *presses)
+    {
+        std::vector<Key> held, free;
+        for (Key key : keys)
+            (held_.count(key) ? held : free).push_back(key);
+        if (!held.empty() && chance() < 0.4) {
+            std::shuffle(held.begin(), held.end(), rng_);
+            held.resize(between(1, int(held.size())));
+            for (Key key : held)
+                let_go(key);
+        } else if (held.size() < 3) {
+            press(free[between(0, int(free.size()) - 1)]);
+            ++*presses;
+        }
+    }
+
+    void press(Key key)
+    {
+        game_.hold(key);
+        held_.insert(key);
+    }
+    void let_go(Key key)
+    {
+        game_.let_go(key);
+        held_.erase(key);
+    }
+    size_t held() const { return held_.size(); }
+
+private:
+    GameSession &game_;
+    std::mt19937_64 rng_;
+    std::set<Key> held_;
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Ending play(GameSession &game, unsigned long seed, const Options &options, Figures *figures)
+{
+    RandomHands hands(game, seed);
+    const auto started = std::chrono::steady_clock::now();
+    double next_picture = 0, next_memory = 0, last_change = 0;
+    Picture last_picture;
+    int x = WINDOW_WIDTH / 2, y = WINDOW_HEIGHT / 2;
+    std::optional<double> space_until;
+    for (double now; (now = seconds_since(started)) < options.seconds;) {
+        char when[64];
+        snprintf(when, sizeof when, "by itself after %.1f s of play", now);
+        check_running(game, when);
+        if (hands.chance() < 0.3)
+            hands.play_keys(RIGHT_PLAYER_KEYS, &figures->presses[0].second);
+        if (hands.chance() < 0.3)
+            hands.play_keys(LEFT_PLAYER_KEYS, &figures->presses[1].second);
+        if (!space_until && hands.chance() < 0.02) {
+            hands.press(XK_space);
+            figures->presses[2].second++;
+            space_until = now + 0.05 + 0.25 * hands.chance();
+        } else if (space_until && now >= *space_until) {
+            hands.let_go(XK_space);
+            space_until.reset();
+        }
+        figures->most_held = std::max(figures->most_held, hands.held());
+
+        x = std::clamp(x + hands.between(-40, 40), 0, WINDOW_WIDTH - 1);
+        y = std::clamp(y + hands.between(-40, 40), 0, WINDOW_HEIGHT - 1);
+        move_pointer(game.window(), x, y);
+        figures->pointer_moves++;
+
+        if (now >= next_picture) {
+            Picture picture = capture(game.window());
+            figures->pictures++;
+            if (!(picture == last_picture)) {
+                figures->picture_changes++;
+                last_picture = std::move(picture);
+                last_change = now;
+            }
+            figures->longest_still = std::max(figures->longest_still, now - last_change);
+            if (now - last_change > options.still_limit) {
+                char problem[160];
+                snprintf(problem, sizeof problem,
+                         "the window showed the same picture for %.1f s while keys were "
+                         "pressed (after %.0f s of play)",
+                         now - last_change, now);
+                throw GameError(problem);
+            }
+            next_picture += PICTURE_EVERY;
+        }
+        if (now >= next_memory) {
+            long kib = resident_kib(game.process().pid);
+            if (kib < 0)
+                throw GameError("the game's memory cannot be read");
+            figures->memory.push_back({now, kib});
+            next_memory += MEMORY_EVERY;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(TICK_SECONDS));
+    }
+    return quit_with_escape(game, 30);
+}
+
+double median(std::vector<long> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+std::string mib(double kib)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.1f MiB", kib / 1024);
+    return text;
+}
+
+// Prints the memory figures; returns the problem, if any.
+std::string judge_memory(const Figures &figures, double warm_up, double limit_mib)
+{
+    const std::vector<MemorySample> &samples = figures.memory;
+    std::vector<long> warm, after;
+    for (const MemorySample &sample : samples)
+        (sample.seconds <= warm_up ? warm : after).push_back(sample.kib);
+    if (warm.size() > MEDIAN_OF)
+        warm.erase(warm.begin(), warm.end() - MEDIAN_OF);
+    char text[200];
+    if (warm.size() < MEDIAN_OF || after.size() < MEDIAN_OF) {
+        snprintf(text, sizeof text, "too few memory samples (%zu) for a warm-up of %.0f s",
+                 samples.size(), warm_up);
+        return text;
+    }
+    double at_warm_up = median(warm);
+    double end = median(std::vector<long>(after.end() - MEDIAN_OF, after.end()));
+    long peak = 0;
+    for (const MemorySample &sample : samples)
+        peak = std::max(peak, sample.kib);
+    double growth = end - at_warm_up;
+    printf("  resident memory: start %s, after warm-up (%.0f s) %s, end %s, peak %s; "
+           "%zu samples\n",
+           mib(samples[0].kib).c_str(), warm_up, mib(at_warm_up).c_str(), mib(end).c_str(),
+           mib(peak).c_str(), samples.size());
+    printf("  growth after warm-up: %+.1f MiB (limit %.1f MiB)\n", growth / 1024, limit_mib);
+    if (growth > limit_mib * 1024) {
+        snprintf(text, sizeof text,
+                 "resident memory grew by %.1f MiB after the warm-up, more than %.1f MiB",
+                 growth / 1024, limit_mib);
+        return text;
+    }
+    return "";
+}
+
+bool parse_options(int argc, char **argv, Options *options)
+{
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 >= argc)
+            return false;
+        const std::string name = argv[i];
+        std::istringstream value(argv[i + 1]);
+        if (name == "--seconds")
+            value >> options->seconds;
+        else if (name == "--seed")
+            value >> options->seed.emplace();
+        else if (name == "--warm-up")
+            value >> options->warm_up.emplace();
+        else if (name == "--growth-limit")
+            value >> options->growth_limit_mib;
+        else if (name == "--still-limit")
+            value >> options->still_limit;
+        else
+            return false;
+        if (value.fail() || !value.eof())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!parse_options(argc, argv, &options)) {
+        fprintf(stderr,
+                "usage: %s [--seconds S (60)] [--seed N (replays a run)]\n"
+                "       [--warm-up S (a quarter of the run, at most 60)]\n"
+                "       [--growth-limit MIB (2)] [--still-limit S (5)]\n",
+                argv[0]);
+        return 2;
+    }
+    std::random_device device;
+    const unsigned long seed = options.seed ? *options.seed : device();
+    const double warm_up = options.warm_up ? *options.warm_up : std::min(60.0, options.seconds / 4);
+    Figures figures;
+
+    printf("soak: %.0f s of random play, seed %lu\n", options.seconds, seed);
+    fflush(stdout);
+    std::optional<Ending> ending;
+    std::string failure, game_stderr;
+    try {
+        GameStart start;
+        start.window_seconds = 60;
+        GameSession game(start);
+        try {
+            ending = play(game, seed, options, &figures);
+        } catch (...) {
+            game_stderr = stderr_of(game.process());
+            throw;
+        }
+        game_stderr = stderr_of(game.process());
+    } catch (const std::exception &problem) {
+        failure = problem.what();
+    }
+
+    int total = 0;
+    std::string each;
+    for (const auto &[who, count] : figures.presses) {
+        total += count;
+        each += (each.empty() ? "" : ", ") + who + " " + std::to_string(count);
+    }
+    printf("  key presses: %d (%s); at most %zu keys held at once\n", total, each.c_str(),
+           figures.most_held);
+    printf("  pointer moves: %d\n", figures.pointer_moves);
+    printf("  pictures read: %d, of which changed: %d; longest still: %.1f s (limit %.1f s)\n",
+           figures.pictures, figures.picture_changes, figures.longest_still,
+           options.still_limit);
+    if (ending) {
+        std::ostringstream code;
+        code << *ending;
+        printf("  after Escape: %s\n", code.str().c_str());
+        failure = judge_memory(figures, warm_up, options.growth_limit_mib);
+        if (failure.empty() && !(ending->exited && ending->code == 0))
+            failure = "the game ended with " + code.str() + " after Escape";
+    }
+    if (!failure.empty()) {
+        printf("soak: FAILED: %s (replay with --seed %lu)\n", failure.c_str(), seed);
+        if (!game_stderr.empty())
+            printf("the game's stderr:\n%s\n", game_stderr.c_str());
+        return 1;
+    }
+    printf("soak: passed\n");
+    return 0;
+}
