@@ -5,6 +5,7 @@
 # warnings.
 # Usage: deb_test.sh SOURCE_DIR WORK_DIR APP_ID
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/appstream.sh"
 source=$1 work=$2 id=$3
 
 fail() {
@@ -58,6 +59,14 @@ for library in $libraries; do
         fail "Depends lacks $owner, which ships $library: $depends"
 done
 
-lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
-    { cat "$work/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
+# lintian runs AppStream's validator on the metainfo where it is new enough to
+# (Debian 13); that finding counts only as appstream.sh takes it.
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1; then
+    cat "$work/lintian.txt" >&2
+    if grep -E '^[EW]: ' "$work/lintian.txt" | grep -qv ' appstream-metadata-validation-failed '; then
+        fail "lintian reports errors or warnings"
+    fi
+    appstream_accepts "$work/appstream.txt" validate-tree "$work/unpacked" ||
+        { cat "$work/appstream.txt" >&2; fail "AppStream's validator, run by lintian, rejects the package"; }
+fi
 echo "deb: $(basename "$deb"), $(wc -l <"$work/files.txt") files; Depends: $depends"

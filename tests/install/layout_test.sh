@@ -5,6 +5,7 @@
 # their validators.
 # Usage: layout_test.sh BUILD_DIR SOURCE_DIR WORK_DIR APP_ID
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/appstream.sh"
 build=$1 source=$2 work=$3 id=$4
 stage=$work/stage
 
@@ -56,16 +57,8 @@ grep -qx "Icon=$id" "$desktop" || fail "$desktop should name the icon $id"
 grep -q '^Categories=.*\bGame;' "$desktop" || fail "$desktop is not in the Game category"
 
 metainfo=$stage/share/metainfo/$id.metainfo.xml
-# The game has no web page yet, so the metainfo names none; AppStream 1.0
-# warns of that (url-homepage-missing), older validators do not. That one
-# warning is accepted; any other warning or error fails.
-if ! appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1; then
-    cat "$work/appstream.txt" >&2
-    grep -q '^W: .*: url-homepage-missing$' "$work/appstream.txt" &&
-        ! grep -E '^[EW]: ' "$work/appstream.txt" | grep -qv ': url-homepage-missing$' &&
-        ! grep -q 'errors: [1-9]' "$work/appstream.txt" ||
-        fail "appstreamcli rejects $metainfo"
-fi
+appstream_accepts "$work/appstream.txt" validate "$metainfo" ||
+    { cat "$work/appstream.txt" >&2; fail "appstreamcli rejects $metainfo"; }
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "$metainfo does not launch $id.desktop"
 echo "install layout: $(wc -l <"$work/installed.txt") files in place, desktop entry and metainfo valid"
