@@ -100,12 +100,17 @@ Ending wait_for_end(GameProcess &game, double seconds)
     }
 }
 
-std::string stderr_of(const GameProcess &game)
+std::string text_of(const std::string &path)
 {
-    std::ifstream in(game.stderr_path);
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string stderr_of(const GameProcess &game)
+{
+    return text_of(game.stderr_path);
 }
 
 void discard_game(GameProcess &game)

@@ -43,6 +43,9 @@ Ending wait_for_end(GameProcess &game, double seconds);
 
 std::string stderr_of(const GameProcess &game);
 
+// The whole text of a file; empty when it cannot be read.
+std::string text_of(const std::string &path);
+
 // The process's resident memory (VmRSS) in KiB; -1 when it cannot be read.
 long resident_kib(pid_t pid);
 

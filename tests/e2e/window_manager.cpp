@@ -60,14 +60,6 @@ Atom atom(const char *name)
     return XInternAtom(connection(), name, False);
 }
 
-std::string text_of(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A request to the window manager about a window, sent to the root window
 // as EWMH has it.
 void tell_window_manager(WindowId window, const char *request, long l0, long l1)

@@ -48,11 +48,6 @@ const Move SECOND_MOVE = {XK_Left, XK_d, "Left and d"};
 const std::regex SUMMARY_LINE("ERROR SUMMARY|definitely lost:|indirectly lost:|possibly lost:"
                               "|suppressed:|in use at exit");
 
-double seconds_since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 struct Script {
     GameSession &game;
     int key_presses = 0;
@@ -128,14 +123,6 @@ struct Script {
     }
 };
 
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -165,7 +152,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const std::string text = read_file(log);
+    const std::string text = text_of(log);
     std::ostringstream code;
     code << ending;
     printf("memcheck: scripted game of %d key presses, %.0f s under valgrind; %s\n",

@@ -16,6 +16,11 @@ std::string said(const Ending &ending)
 
 }  // namespace
 
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void check_running(GameSession &game, const std::string &when)
 {
     if (game.process().pid > 0 && has_ended(game.process().pid)) {

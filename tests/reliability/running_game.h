@@ -2,6 +2,7 @@
 // it still runs between the moves, and its end through Escape.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,9 @@
 struct GameError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Seconds on the steady clock since start.
+double seconds_since(std::chrono::steady_clock::time_point start);
 
 // Throws a GameError that says how the game ended, if it has, and when.
 void check_running(GameSession &game, const std::string &when);

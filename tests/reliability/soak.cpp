@@ -106,11 +106,6 @@ private:
     std::set<Key> held_;
 };
 
-double seconds_since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 Ending play(GameSession &game, unsigned long seed, const Options &options, Figures *figures)
 {
     RandomHands hands(game, seed);
@@ -118,7 +113,8 @@ Ending play(GameSession &game, unsigned long seed, const Options &options, Figur
     double next_picture = 0, next_memory = 0, last_change = 0;
     Picture last_picture;
     int x = WINDOW_WIDTH / 2, y = WINDOW_HEIGHT / 2;
-    std::optional<double> space_until;
+    bool space_held = false;
+    double space_until = 0;
     for (double now; (now = seconds_since(started)) < options.seconds;) {
         char when[64];
         snprintf(when, sizeof when, "by itself after %.1f s of play", now);
@@ -127,13 +123,14 @@ Ending play(GameSession &game, unsigned long seed, const Options &options, Figur
             hands.play_keys(RIGHT_PLAYER_KEYS, &figures->presses[0].second);
         if (hands.chance() < 0.3)
             hands.play_keys(LEFT_PLAYER_KEYS, &figures->presses[1].second);
-        if (!space_until && hands.chance() < 0.02) {
+        if (!space_held && hands.chance() < 0.02) {
             hands.press(XK_space);
             figures->presses[2].second++;
+            space_held = true;
             space_until = now + 0.05 + 0.25 * hands.chance();
-        } else if (space_until && now >= *space_until) {
+        } else if (space_held && now >= space_until) {
             hands.let_go(XK_space);
-            space_until.reset();
+            space_held = false;
         }
         figures->most_held = std::max(figures->most_held, hands.held());
 
