@@ -41,7 +41,6 @@ ensure_display() {
     fi
     export DISPLAY=":$(head -n1 "$fd_file")"
     rm -f "$fd_file"
-    echo "Running the tests on a private Xvfb at DISPLAY=$DISPLAY"
 }
 
 # True when the display in DISPLAY answers.
