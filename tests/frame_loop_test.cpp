@@ -8,6 +8,7 @@
 
 #include "e2e/private_display.h"
 #include "frame_loop.h"
+#include "full_screen.h"
 #include "game/game_state.h"
 #include "game/rules.h"
 #include "startup.h"
@@ -287,6 +288,82 @@ TEST_F(FrameLoopTest, TheCloseExitReturnsZeroAndLeavesTheRestToTheLibrary)
     EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
     EXPECT_EQ(flipped_pictures.size(), 1u);
     EXPECT_TRUE(destroyed.empty());
+}
+
+// --- The picture at another size, as after the switch to full screen ------
+
+// Each pixel of the 800x600 picture against the screen pixel whose centre
+// falls inside it when the picture is enlarged by the fit; everything around
+// the fit must be black. Returns the first difference, or "" when none.
+std::string fitted_difference(ALLEGRO_BITMAP *windowed, ALLEGRO_BITMAP *screen)
+{
+    int width = al_get_bitmap_width(screen), height = al_get_bitmap_height(screen);
+    PictureFit fit = fit_picture(width, height);
+    al_lock_bitmap(windowed, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_READONLY);
+    al_lock_bitmap(screen, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_READONLY);
+    std::string difference;
+    for (int y = 0; y < height && difference.empty(); y++)
+        for (int x = 0; x < width && difference.empty(); x++) {
+            bool inside = x >= fit.x && x < fit.x + fit.width && y >= fit.y &&
+                          y < fit.y + fit.height;
+            if (!inside && pixel_at(screen, x, y) != Rgb{0, 0, 0})
+                difference = "the bar at (" + std::to_string(x) + ", " + std::to_string(y) +
+                             ") is not black";
+        }
+    for (int py = 0; py < 600 && difference.empty(); py++)
+        for (int px = 0; px < 800 && difference.empty(); px++) {
+            int x = fit.x + (int)((px + 0.5) * fit.scale);
+            int y = fit.y + (int)((py + 0.5) * fit.scale);
+            if (pixel_at(screen, x, y) != pixel_at(windowed, px, py))
+                difference = "picture pixel (" + std::to_string(px) + ", " +
+                             std::to_string(py) + ") shows differently at (" +
+                             std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    al_unlock_bitmap(screen);
+    al_unlock_bitmap(windowed);
+    return difference;
+}
+
+TEST_F(FrameLoopTest, AtAnotherSizeThePictureIsFittedOnBlackAndBackAt800x600ItIsAsBefore)
+{
+    // Players away from their corners and a score, so that the check sees
+    // sprites and text as well as tiles; the clock stays put, so every
+    // pass draws the same game.
+    game.right_player = Player{9, 7, 1.5707964f, 0, 3};
+    game.left_player = Player{4, 3, 0.0f, ALLEGRO_FLIP_HORIZONTAL, 12};
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ALLEGRO_BITMAP *windowed = last_picture();
+
+    ASSERT_TRUE(al_resize_display(display, 1000, 700)) << "the bare X server kept the size";
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ALLEGRO_BITMAP *fitted = last_picture();
+    ASSERT_EQ(al_get_bitmap_width(fitted), 1000);
+    ASSERT_EQ(al_get_bitmap_height(fitted), 700);
+    EXPECT_EQ(fitted_difference(windowed, fitted), "");
+
+    ASSERT_TRUE(al_resize_display(display, 800, 600));
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ALLEGRO_BITMAP *again = last_picture();
+    ASSERT_EQ(al_get_bitmap_width(again), 800);
+    bool same = true;
+    for (int y = 0; y < 600 && same; y++)
+        for (int x = 0; x < 800 && same; x++)
+            same = pixel_at(again, x, y) == pixel_at(windowed, x, y);
+    EXPECT_TRUE(same) << "back at 800x600 the picture differs from the first";
+}
+
+TEST_F(FrameLoopTest, TheEscapeExitAfterFullScreenAlsoDestroysTheCanvasBeforeTheWindow)
+{
+    ASSERT_TRUE(al_resize_display(display, 1000, 700));
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ASSERT_NE(loop.canvas, nullptr);
+    destroy_names.push_back({loop.canvas, "canvas"});
+    fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
+                                                   "bitmap:canvas", "display"}));
+    display = nullptr;
+    queue = nullptr;
 }
 
 // --- Start-up with the real media --------------------------------------------
