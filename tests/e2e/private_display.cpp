@@ -23,8 +23,17 @@ void stop_xvfb()
     }
 }
 
+// The screen's size: 1024x768, or WIDTHxHEIGHT from DROMELKA_TEST_SCREEN
+// for the tests that need a screen of a given size.
+std::string screen_size()
+{
+    const char *size = getenv("DROMELKA_TEST_SCREEN");
+    return std::string(size && *size ? size : "1024x768") + "x24";
+}
+
 std::string start_xvfb()
 {
+    std::string screen = screen_size();
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
@@ -36,7 +45,7 @@ std::string start_xvfb()
             _exit(126);
         // -noreset: by default the server resets whenever its last client
         // leaves, and a client that connects during the reset is refused.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", (char *)nullptr);
         _exit(127);
     }

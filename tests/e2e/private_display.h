@@ -6,7 +6,8 @@
 #include <string>
 
 // The name (":N") of an Xvfb that this process starts on first use and
-// stops when it ends.
+// stops when it ends. Its screen is 1024x768 unless DROMELKA_TEST_SCREEN
+// says WIDTHxHEIGHT.
 const std::string &private_display_name();
 
 // Points this process's own DISPLAY at that Xvfb, for code that opens its

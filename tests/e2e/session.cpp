@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fitted_picture.h"
 #include "x_display.h"
 
 std::string current_test_name()
@@ -71,7 +72,7 @@ Scene GameSession::scene()
     // Stamped before the capture: the reading may take a while on a busy
     // machine, and what counts is when the window showed the picture.
     auto taken = std::chrono::steady_clock::now().time_since_epoch();
-    Scene scene = read_scene(capture(window_));
+    Scene scene = read_scene(picture_in(capture(window_)));
     scene.taken = std::chrono::duration<double>(taken).count();
     return scene;
 }

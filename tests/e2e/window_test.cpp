@@ -93,3 +93,34 @@ TEST(Window, PointerOverTheWindowIsKursorPngWithItsTipAsHotSpot)
 }
 
 }  // namespace
+
+// On a bare X server no window manager acts on the request for full screen:
+// the window stays as it is (or, on another server, covers the screen), and
+// either way the picture stays whole and the game plays on.
+TEST(Window, F11WithoutAWindowManagerLeavesTheGamePlaying)
+{
+    GameSession game;
+    game.hold(XK_F11);
+    game.wait_frames(3);
+    game.let_go(XK_F11);
+    // The library waits up to a second for a window manager to answer.
+    game.wait_frames(15);
+    int width, height, screen_width, screen_height;
+    window_size(game.window(), &width, &height);
+    window_size(root_window(), &screen_width, &screen_height);
+    EXPECT_TRUE((width == 800 && height == 600) || (width == screen_width && height == screen_height))
+        << "the window 800x600 or over the whole screen; it is " << width << "x" << height;
+
+    Scene scene = game.scene();
+    game.expect(scene,
+                cell_off_the_starting_board(scene).empty() && stands_at(scene.right, 14, 19) &&
+                    stands_at(scene.left, 14, 0),
+                "the starting board with both players in their corners after F11");
+    game.hold(XK_w);
+    game.wait_for([](const Scene &s) { return stands_at(s.left, 13, 0); },
+                  "the left player to step up to (13, 0) with W held after F11");
+    game.let_go(XK_w);
+    game.hold(XK_Escape);
+    Ending ending = game.wait_for_end();
+    EXPECT_TRUE(ending.exited && ending.code == 0) << ending;
+}
