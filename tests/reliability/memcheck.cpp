@@ -5,7 +5,7 @@
 // Passes when the game shows its moves, exits with code 0 and memcheck finds
 // no invalid read or write, no use of an uninitialised value and no memory
 // definitely lost. What memcheck says of the graphics driver and the
-// libraries is suppressed by tests/sanitizers/valgrind.supp, which names only
+// libraries is suppressed by tests/reliability/valgrind.supp, which names only
 // them.
 
 #include <chrono>
