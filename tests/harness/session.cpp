@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "wait.h"
 #include "x_display.h"
 
 std::string current_test_name()
@@ -86,16 +86,18 @@ void GameSession::fail(const Scene &scene, const std::string &what)
 Scene GameSession::wait_for(const std::function<bool(const Scene &)> &done,
                             const std::string &what, double seconds)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        Scene now = scene();
-        if (done(now))
-            return now;
-        if (std::chrono::steady_clock::now() >= deadline)
-            fail(now, what + " within " + std::to_string(int(seconds)) + " s");
-        // Leaves the game and the X server room to draw on a small machine.
-        std::this_thread::sleep_for(std::chrono::duration<double>(read_pause_seconds_));
-    }
+    Scene now;
+    // The pause leaves the game and the X server room to draw on a small
+    // machine.
+    Waited shown = wait_until(
+        [&] {
+            now = scene();
+            return done(now);
+        },
+        what, seconds, read_pause_seconds_);
+    if (!shown)
+        fail(now, shown.failure);
+    return now;
 }
 
 Scene GameSession::wait_frames(int frames)
