@@ -55,12 +55,9 @@ GameProcess start_command(const std::vector<std::string> &command, const std::st
     return game;
 }
 
-GameProcess start_game(const std::string &folder, const std::string &display,
-                       const std::vector<std::string> &command_prefix)
+GameProcess start_game(const std::string &folder, const std::string &display)
 {
-    std::vector<std::string> command = command_prefix;
-    command.push_back(DROMELKA_BINARY);
-    return start_command(command, folder, display);
+    return start_command({DROMELKA_BINARY}, folder, display);
 }
 
 std::ostream &operator<<(std::ostream &out, const Ending &ending)

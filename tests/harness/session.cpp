@@ -39,7 +39,9 @@ GameSession::GameSession(const std::string &folder, FocusBy focus)
 GameSession::GameSession(const GameStart &start) : read_pause_seconds_(start.read_pause_seconds)
 {
     start_allegro();
-    game_ = start_game(start.folder, private_display_name(), start.command_prefix);
+    std::vector<std::string> command = start.command_prefix;
+    command.insert(command.end(), start.command.begin(), start.command.end());
+    game_ = start_command(command, start.folder, private_display_name(), start.path_front);
     try {
         window_ = find_window_of(game_.pid, start.window_seconds);
         if (window_ == NO_WINDOW) {
@@ -130,15 +132,6 @@ void GameSession::let_go_all()
 {
     while (!held_.empty())
         let_go(held_.back());
-}
-
-Scene GameSession::hold_until(Key key, const std::function<bool(const Scene &)> &done,
-                              const std::string &what)
-{
-    hold(key);
-    Scene shown = wait_for(done, what);
-    let_go(key);
-    return shown;
 }
 
 Ending GameSession::wait_for_end(double seconds)
