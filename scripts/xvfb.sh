@@ -1,7 +1,7 @@
 # Starts a private Xvfb when there is no X display, and stops it when the
 # calling script ends. Sourced, not run; only by scripts/bench, which
 # measures in the machine's display when there is one. The tests never use
-# it: each that needs X starts an Xvfb of its own (tests/e2e/private_display.cpp).
+# it: each that needs X starts an Xvfb of its own (tests/harness/private_display.cpp).
 
 XVFB_PID=
 XVFB_SCREEN=${XVFB_SCREEN:-1280x1024}

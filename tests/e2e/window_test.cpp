@@ -1,11 +1,11 @@
 // The window as the desktop sees it: its title, size, icon and pointer.
 
-#include <chrono>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "session.h"
+#include "wait.h"
 #include "x_display.h"
 
 namespace {
@@ -55,25 +55,27 @@ TEST(Window, IsTitledDromelka2013And800By600)
 // difference (empty when they agree). The game's requests reach the X
 // server in their own time: the icon may come a few passes after the
 // first picture, the cursor is set in every pass.
-std::string wait_for_match(GameSession &game, const std::function<RgbaPicture()> &read,
-                           const RgbaPicture &expected, RgbaPicture *seen)
+std::string wait_for_match(const std::function<RgbaPicture()> &read, const RgbaPicture &expected,
+                           RgbaPicture *seen)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(SHOW_SECONDS);
-    for (;;) {
-        *seen = read();
-        std::string problem = difference(*seen, expected);
-        if (problem.empty() || std::chrono::steady_clock::now() > deadline)
-            return problem;
-        game.wait_frames(1);
-    }
+    std::string problem;
+    // A step of the game's clock between two readings.
+    wait_until(
+        [&] {
+            *seen = read();
+            problem = difference(*seen, expected);
+            return problem.empty();
+        },
+        "the picture to match", SHOW_SECONDS, 0.1);
+    return problem;
 }
 
 TEST(Window, IconIsThePictureOfIkonaBmp)
 {
     GameSession game;
     RgbaPicture icon;
-    std::string problem = wait_for_match(
-        game, [&] { return window_icon(game.window()); }, reference().icon, &icon);
+    std::string problem =
+        wait_for_match([&] { return window_icon(game.window()); }, reference().icon, &icon);
     EXPECT_EQ(problem, "") << "_NET_WM_ICON against media/ikona.bmp; icon saved as "
                            << keep_failure_picture(on_black(icon), "window-icon");
 }
@@ -84,8 +86,8 @@ TEST(Window, PointerOverTheWindowIsKursorPngWithItsTipAsHotSpot)
     point_into(game.window(), 123, 234);
     RgbaPicture pointer;
     int hot_x = -1, hot_y = -1;
-    std::string problem = wait_for_match(
-        game, [&] { return pointer_picture(&hot_x, &hot_y); }, reference().cursor, &pointer);
+    std::string problem = wait_for_match([&] { return pointer_picture(&hot_x, &hot_y); },
+                                         reference().cursor, &pointer);
     EXPECT_EQ(problem, "") << "the pointer against media/kursor.png; pointer saved as "
                            << keep_failure_picture(on_black(pointer), "pointer");
     EXPECT_EQ(hot_x, 0);

@@ -1,9 +1,10 @@
-# The reports of the sanitizer build (build-asan). Sourced by scripts/test
-# and scripts/under-load before they run the suite there, with ROOT set.
+# The reports of the sanitizer build (build-asan). Sourced by scripts/test,
+# scripts/under-load and scripts/check-desktop-untouched before they run the
+# suite there, with ROOT set.
 #
 # The build's programs write each report of AddressSanitizer, LeakSanitizer
 # or UndefinedBehaviorSanitizer to a file in SANITIZER_REPORTS
-# (tests/sanitizers/defaults.cpp), since not every test looks at how the game
+# (cmake/sanitizers/defaults.cpp), since not every test looks at how the game
 # it started ended. sanitizer_reports fails the run when any report is there.
 
 SANITIZER_REPORTS=$ROOT/build-asan/sanitizer-reports

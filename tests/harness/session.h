@@ -37,7 +37,12 @@ enum FocusBy { FOCUS_BY_TEST, FOCUS_BY_WINDOW_MANAGER };
 struct GameStart {
     std::string folder = DROMELKA_SOURCE_DIR;
     FocusBy focus = FOCUS_BY_TEST;
-    // Runs the game through another program, such as valgrind.
+    // What starts the game, its first word looked up in PATH: the built game
+    // unless told, or for one the command of its menu entry, with the
+    // folder path_front (such as an install's bin/) before PATH.
+    std::vector<std::string> command = {DROMELKA_BINARY};
+    std::string path_front;
+    // Runs the command through another program, such as valgrind.
     std::vector<std::string> command_prefix;
     double window_seconds = WINDOW_SECONDS;
     double first_picture_seconds = SHOW_SECONDS;
@@ -81,9 +86,6 @@ public:
     void hold(Key key);
     void let_go(Key key);
     void let_go_all();
-    // Holds the key until done holds, then lets it go.
-    Scene hold_until(Key key, const std::function<bool(const Scene &)> &done,
-                     const std::string &what);
 
     Ending wait_for_end(double seconds = SHOW_SECONDS);
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "full_screen.h"
-#include "support/fixtures.h"
+#include "fakes/fixtures.h"
 
 namespace {
 

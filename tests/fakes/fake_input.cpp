@@ -1,6 +1,6 @@
-#include "support/fake_input.h"
+#include "fakes/fake_input.h"
 
-#include "support/fake_clock.h"
+#include "fakes/fake_clock.h"
 
 ALLEGRO_KEYBOARD_STATE fake_keys;
 std::deque<ALLEGRO_KEYBOARD_STATE> key_script;

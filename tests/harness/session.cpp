@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "fitted_picture.h"
+#include "wait.h"
 #include "x_display.h"
 
 std::string current_test_name()
@@ -40,7 +40,9 @@ GameSession::GameSession(const std::string &folder, FocusBy focus)
 GameSession::GameSession(const GameStart &start) : read_pause_seconds_(start.read_pause_seconds)
 {
     start_allegro();
-    game_ = start_game(start.folder, private_display_name(), start.command_prefix);
+    std::vector<std::string> command = start.command_prefix;
+    command.insert(command.end(), start.command.begin(), start.command.end());
+    game_ = start_command(command, start.folder, private_display_name(), start.path_front);
     try {
         window_ = find_window_of(game_.pid, start.window_seconds);
         if (window_ == NO_WINDOW) {
@@ -87,16 +89,18 @@ void GameSession::fail(const Scene &scene, const std::string &what)
 Scene GameSession::wait_for(const std::function<bool(const Scene &)> &done,
                             const std::string &what, double seconds)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        Scene now = scene();
-        if (done(now))
-            return now;
-        if (std::chrono::steady_clock::now() >= deadline)
-            fail(now, what + " within " + std::to_string(int(seconds)) + " s");
-        // Leaves the game and the X server room to draw on a small machine.
-        std::this_thread::sleep_for(std::chrono::duration<double>(read_pause_seconds_));
-    }
+    Scene now;
+    // The pause leaves the game and the X server room to draw on a small
+    // machine.
+    Waited shown = wait_until(
+        [&] {
+            now = scene();
+            return done(now);
+        },
+        what, seconds, read_pause_seconds_);
+    if (!shown)
+        fail(now, shown.failure);
+    return now;
 }
 
 Scene GameSession::wait_frames(int frames)
@@ -129,15 +133,6 @@ void GameSession::let_go_all()
 {
     while (!held_.empty())
         let_go(held_.back());
-}
-
-Scene GameSession::hold_until(Key key, const std::function<bool(const Scene &)> &done,
-                              const std::string &what)
-{
-    hold(key);
-    Scene shown = wait_for(done, what);
-    let_go(key);
-    return shown;
 }
 
 Ending GameSession::wait_for_end(double seconds)

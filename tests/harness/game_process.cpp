@@ -1,6 +1,5 @@
 #include "game_process.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +8,12 @@
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "wait.h"
 
 GameProcess start_command(const std::vector<std::string> &command, const std::string &folder,
                           const std::string &display, const std::string &path_front)
@@ -55,12 +55,9 @@ GameProcess start_command(const std::vector<std::string> &command, const std::st
     return game;
 }
 
-GameProcess start_game(const std::string &folder, const std::string &display,
-                       const std::vector<std::string> &command_prefix)
+GameProcess start_game(const std::string &folder, const std::string &display)
 {
-    std::vector<std::string> command = command_prefix;
-    command.push_back(DROMELKA_BINARY);
-    return start_command(command, folder, display);
+    return start_command({DROMELKA_BINARY}, folder, display);
 }
 
 std::ostream &operator<<(std::ostream &out, const Ending &ending)
@@ -83,21 +80,16 @@ Ending wait_for_end(GameProcess &game, double seconds)
     Ending ending;
     if (game.pid <= 0)
         return ending;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        int status = 0;
-        if (waitpid(game.pid, &status, WNOHANG) == game.pid) {
-            game.pid = -1;
-            ending.ended = true;
-            ending.exited = WIFEXITED(status);
-            ending.code = ending.exited ? WEXITSTATUS(status) : -1;
-            ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-            return ending;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return ending;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    int status = 0;
+    if (!wait_until([&] { return waitpid(game.pid, &status, WNOHANG) == game.pid; },
+                    "the game to end", seconds))
+        return ending;
+    game.pid = -1;
+    ending.ended = true;
+    ending.exited = WIFEXITED(status);
+    ending.code = ending.exited ? WEXITSTATUS(status) : -1;
+    ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return ending;
 }
 
 std::string text_of(const std::string &path)

@@ -1,5 +1,6 @@
-// The X side of the tests: a private Xvfb, the game's window found by its
-// process id, its pixels and properties, and real key presses through XTEST.
+// The tests as a client of their private Xvfb: the game's window found by
+// its process id, its pixels and properties, and real key presses through
+// XTEST.
 #pragma once
 
 #include <string>

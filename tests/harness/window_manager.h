@@ -6,20 +6,16 @@
 // tests that start one run in an executable of their own, with its own Xvfb.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include <sys/types.h>
 
+#include "wait.h"
 #include "x_display.h"
 
 // Generous limits for what the window manager and the X server do; they only
 // end a test that would otherwise hang.
 constexpr double DESKTOP_SECONDS = 30;
-
-// Asks until done holds, for at most the given seconds; false if it never
-// did.
-bool wait_until(const std::function<bool()> &done, double seconds = DESKTOP_SECONDS);
 
 // openbox running on the private display with a small configuration of the
 // test's own, managing windows from the end of the constructor on; stopped

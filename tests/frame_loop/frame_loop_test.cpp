@@ -6,15 +6,15 @@
 #include <allegro5/allegro_image.h>
 #include <gtest/gtest.h>
 
-#include "e2e/private_display.h"
+#include "private_display.h"
 #include "frame_loop.h"
 #include "full_screen.h"
 #include "game/game_state.h"
 #include "game/rules.h"
 #include "startup.h"
-#include "support/fake_clock.h"
-#include "support/fake_input.h"
-#include "support/fixtures.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_input.h"
+#include "fakes/fixtures.h"
 
 namespace {
 

@@ -34,10 +34,12 @@ protected:
     {
         // The window manager gives a new window the focus; nothing else does
         // here, so this is the focus the game starts with.
-        ASSERT_TRUE(wait_until([&] { return focused_window() == game.window(); }))
-            << "the game's window " << window_text(game.window())
-            << " to have the keyboard focus after it appeared; it is on "
-            << window_text(focused_window());
+        Waited focused = wait_until([&] { return focused_window() == game.window(); },
+                                    "the game's window " + window_text(game.window()) +
+                                        " to have the keyboard focus after it appeared",
+                                    DESKTOP_SECONDS);
+        ASSERT_TRUE(focused) << "expected " << focused.failure << "; it is on "
+                             << window_text(focused_window());
         // The tests read the game's pixels from the screen, where our window
         // must not cover them.
         ScreenArea game_area = screen_area_of(top_level_of(game.window()));
@@ -53,9 +55,13 @@ protected:
     void give_focus_to(WindowId window, const std::string &name)
     {
         activate(window);
-        if (!wait_until([&] { return focused_window() == window; }))
-            throw NotShown("expected the keyboard focus on " + name + " (" + window_text(window) +
-                           "); it is on " + window_text(focused_window()));
+        Waited focused = wait_until([&] { return focused_window() == window; },
+                                    "the keyboard focus on " + name + " (" +
+                                        window_text(window) + ")",
+                                    DESKTOP_SECONDS);
+        if (!focused)
+            throw NotShown("expected " + focused.failure + "; it is on " +
+                           window_text(focused_window()));
     }
 
     // Members are made in this order: the window manager before any window.
@@ -115,9 +121,10 @@ TEST_F(Desktop, WindowManagersCloseEndsTheGameWithCodeZero)
 TEST_F(Desktop, MinimisedAndRestoredTheGameGoesOn)
 {
     iconify(game.window());
-    ASSERT_TRUE(wait_until([&] {
-        return wm_state_of(game.window()) == 3 && !is_viewable(game.window());
-    })) << "the game's window minimised (WM_STATE iconic, not shown)";
+    Waited minimised = wait_until(
+        [&] { return wm_state_of(game.window()) == 3 && !is_viewable(game.window()); },
+        "the game's window minimised (WM_STATE iconic, not shown)", DESKTOP_SECONDS);
+    ASSERT_TRUE(minimised) << "expected " << minimised.failure;
     Ending ending = game.wait_for_end(0);
     ASSERT_FALSE(ending.ended) << "the game to run on while minimised; it ended: " << ending;
 
@@ -167,9 +174,10 @@ TEST_F(Desktop, WindowManagerShowsTheTitleAndTheIcon)
 
     // openbox writes the title it shows to _NET_WM_VISIBLE_NAME each time it
     // reads the window's title.
-    EXPECT_TRUE(wait_until([&] { return visible_name(game.window()) == "Dromelka-2013"; }))
-        << "_NET_WM_VISIBLE_NAME \"Dromelka-2013\"; it is \"" << visible_name(game.window())
-        << "\"";
+    Waited titled = wait_until([&] { return visible_name(game.window()) == "Dromelka-2013"; },
+                               "_NET_WM_VISIBLE_NAME \"Dromelka-2013\"", DESKTOP_SECONDS);
+    EXPECT_TRUE(titled) << "expected " << titled.failure << "; it is \""
+                        << visible_name(game.window()) << "\"";
 
     // The icon at the left of the title bar is the picture of
     // media/ikona.bmp made small: the gold of its coin and the green of its
@@ -177,12 +185,17 @@ TEST_F(Desktop, WindowManagerShowsTheTitleAndTheIcon)
     // icon, so openbox draws its own there; that title bar has neither
     // colour, so they come from the game's icon.
     TitleBar bar;
-    EXPECT_TRUE(wait_until([&] {
-        bar = title_bar_of(game.window());
-        return bar.gold >= 10 && bar.green >= 10;
-    })) << "the coin's gold and the slab's green in the game's title bar; it has "
-        << bar.gold << " gold and " << bar.green << " green pixels (saved as "
-        << keep_failure_picture(bar.picture, current_test_name() + "-title-bar") << ")";
+    Waited coloured = wait_until(
+        [&] {
+            bar = title_bar_of(game.window());
+            return bar.gold >= 10 && bar.green >= 10;
+        },
+        "the coin's gold and the slab's green in the game's title bar", DESKTOP_SECONDS);
+    EXPECT_TRUE(coloured) << "expected " << coloured.failure << "; it has " << bar.gold
+                          << " gold and " << bar.green << " green pixels (saved as "
+                          << keep_failure_picture(bar.picture,
+                                                  current_test_name() + "-title-bar")
+                          << ")";
     bar = title_bar_of(other.window());
     EXPECT_TRUE(bar.picture.height > 0 && bar.gold == 0 && bar.green == 0)
         << "a title bar without the icon's colours over the other window; it has "

@@ -1,4 +1,4 @@
-#include "support/fixtures.h"
+#include "fakes/fixtures.h"
 
 #include <cstdlib>
 #include <ostream>

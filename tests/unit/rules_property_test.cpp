@@ -21,8 +21,8 @@
 #include "game/game_state.h"
 #include "game/rules.h"
 #include "render/render.h"
-#include "support/fake_clock.h"
-#include "support/fixtures.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fixtures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/fake_clock.h"
+#include "fakes/fake_clock.h"
 
 double fake_time = 0.0;
 double fake_time_per_reading = 0.0;

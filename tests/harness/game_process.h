@@ -15,15 +15,13 @@ struct GameProcess {
     std::string stderr_path;
 };
 
-// Starts the game with folder as its working directory. display is the
-// DISPLAY it gets; an empty one leaves DISPLAY unset. A command prefix runs
-// the game through another program, such as valgrind with its options; the
-// game's process id is then that program's.
-GameProcess start_game(const std::string &folder, const std::string &display,
-                       const std::vector<std::string> &command_prefix = {});
+// Starts the built game with folder as its working directory. display is
+// the DISPLAY it gets; an empty one leaves DISPLAY unset.
+GameProcess start_game(const std::string &folder, const std::string &display);
 // The same for any command, its first word looked up in PATH, with the
 // folder path_front put before PATH when it is not empty: how a desktop runs
-// an entry's Exec line.
+// an entry's Exec line. A command that runs the game through another
+// program, such as valgrind, gives that program's process id.
 GameProcess start_command(const std::vector<std::string> &command, const std::string &folder,
                           const std::string &display, const std::string &path_front = "");
 

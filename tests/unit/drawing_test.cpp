@@ -5,7 +5,7 @@
 
 #include "game/game_state.h"
 #include "render/render.h"
-#include "support/fixtures.h"
+#include "fakes/fixtures.h"
 
 namespace {
 

@@ -1,14 +1,11 @@
 #include "window_manager.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -83,17 +80,6 @@ constexpr long FROM_THE_USER = 2;
 
 }  // namespace
 
-bool wait_until(const std::function<bool()> &done, double seconds)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 WindowManager::WindowManager()
 {
     char folder[] = "/tmp/dromelka-openbox-XXXXXX";
@@ -126,7 +112,7 @@ WindowManager::WindowManager()
     // every window mapped from then on is its to manage. _OPENBOX_PID tells
     // that it is ours.
     const WindowId root = root_window();
-    bool ready = wait_until(
+    Waited ready = wait_until(
         [&] {
             if (has_ended(pid_))
                 return true;
@@ -137,7 +123,7 @@ WindowManager::WindowManager()
                    cardinals(check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == check &&
                    owner.size() == 1 && pid_t(owner[0]) == pid_;
         },
-        DESKTOP_SECONDS);
+        "openbox to announce itself", DESKTOP_SECONDS);
     // It sets up its event loop after that, and an event that comes in
     // between waits there until another one wakes openbox: a window mapped
     // then would stay unmanaged and unmapped. So before any window is
@@ -154,7 +140,7 @@ WindowManager::WindowManager()
                 tell_window_manager(probe, "_NET_REQUEST_FRAME_EXTENTS", 0, 0);
                 return !cardinals(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty();
             },
-            DESKTOP_SECONDS);
+            "openbox to answer from its event loop", DESKTOP_SECONDS);
         XDestroyWindow(d, probe);
         XSync(d, False);
     }
@@ -162,9 +148,8 @@ WindowManager::WindowManager()
         std::string said = text_of(log);
         stop();
         throw std::runtime_error(
-            "openbox did not start managing windows (is the openbox package installed?); "
-            "it said: " +
-            said);
+            "openbox did not start managing windows (is the openbox package installed?): "
+            "expected " + (ready ? "it to keep running" : ready.failure) + "; it said: " + said);
     }
 }
 
@@ -209,16 +194,16 @@ OtherWindow::OtherWindow()
     XSync(d, False);
     window_ = window;
     // Managed: in a frame of the window manager's, shown, in the normal state.
-    bool managed = wait_until(
+    Waited managed = wait_until(
         [&] {
             return parent_of(window_) != root_window() && is_viewable(window_) &&
                    wm_state_of(window_) == NormalState;
         },
-        DESKTOP_SECONDS);
+        "the window manager to show the test's own window", DESKTOP_SECONDS);
     if (!managed) {
         XDestroyWindow(d, window);
         XSync(d, False);
-        throw std::runtime_error("the window manager did not show the test's own window");
+        throw std::runtime_error("expected " + managed.failure);
     }
 }
 

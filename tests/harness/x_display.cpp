@@ -1,8 +1,6 @@
 #include "x_display.h"
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,6 +10,7 @@
 
 #include "game_process.h"
 #include "private_display.h"
+#include "wait.h"
 
 namespace {
 
@@ -135,16 +134,14 @@ WindowId find_in_tree(WindowId window, pid_t pid)
 WindowId find_window_of(pid_t pid, double seconds)
 {
     Display *d = x_connection();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        WindowId found = find_in_tree(DefaultRootWindow(d), pid);
-        if (found != NO_WINDOW)
-            return found;
-        if (has_ended(pid))
-            return NO_WINDOW;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return NO_WINDOW;
+    WindowId found = NO_WINDOW;
+    wait_until(
+        [&] {
+            found = find_in_tree(DefaultRootWindow(d), pid);
+            return found != NO_WINDOW || has_ended(pid);
+        },
+        "the window of process " + std::to_string(pid), seconds, 0.02);
+    return found;
 }
 
 std::string window_title(WindowId window)

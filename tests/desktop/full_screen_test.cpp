@@ -8,6 +8,7 @@
 #include "game/board.h"
 #include "session.h"
 #include "window_manager.h"
+#include "wait.h"
 #include "x_display.h"
 
 namespace {
@@ -62,8 +63,11 @@ protected:
     void SetUp() override
     {
         window_size(root_window(), &screen.width, &screen.height);
-        ASSERT_TRUE(wait_until([&] { return focused_window() == game.window(); }))
-            << "the game's window to have the keyboard focus after it appeared";
+        Waited focused = wait_until([&] { return focused_window() == game.window(); },
+                                    "the game's window to have the keyboard focus after it "
+                                    "appeared",
+                                    DESKTOP_SECONDS);
+        ASSERT_TRUE(focused) << "expected " << focused.failure;
     }
 
     // Holds the keys until the window has the given size, a few frames more
@@ -72,13 +76,15 @@ protected:
     {
         for (Key key : chord.keys)
             game.hold(key);
-        bool switched = wait_until([&] {
-            Size now = size_of(game.window());
-            return now.width == size.width && now.height == size.height;
-        });
+        Waited switched = wait_until(
+            [&] {
+                Size now = size_of(game.window());
+                return now.width == size.width && now.height == size.height;
+            },
+            std::string(chord.name) + " to make the game's window " + size_text(size),
+            DESKTOP_SECONDS);
         Size now = size_of(game.window());
-        ASSERT_TRUE(switched) << chord.name << " to make the game's window " << size_text(size)
-                              << "; it is " << size_text(now);
+        ASSERT_TRUE(switched) << "expected " << switched.failure << "; it is " << size_text(now);
         game.wait_frames(3);
         for (auto key = chord.keys.rbegin(); key != chord.keys.rend(); ++key)
             game.let_go(*key);
