@@ -47,8 +47,8 @@ TEST(Window, IsTitledDromelka2013And800By600)
     EXPECT_EQ(window_title(game.window()), "Dromelka-2013");
     int width, height;
     window_size(game.window(), &width, &height);
-    EXPECT_EQ(width, 800);
-    EXPECT_EQ(height, 600);
+    EXPECT_EQ(width, WINDOW_WIDTH);
+    EXPECT_EQ(height, WINDOW_HEIGHT);
 }
 
 // Reads a picture until it equals the expected one; returns the last
