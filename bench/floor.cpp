@@ -14,7 +14,9 @@
 
 #include "full_screen.h"
 #include "game/board.h"
+#include "game_facts.h"
 #include "pass_timing.h"
+#include "render/colors.h"
 
 // Everything a pass needs, loaded once.
 struct Floor {
@@ -51,8 +53,8 @@ static bool floor_pass(void *context)
                                  TILE_SIZE * 19, TILE_SIZE * 14, ALLEGRO_FLIP_HORIZONTAL);
     al_draw_tinted_bitmap_region(floor->sprite, floor->blue, 0, 0, TILE_SIZE, TILE_SIZE, 0,
                                  TILE_SIZE * 14, 0);
-    al_draw_text(floor->font, floor->blue, 10, 10, 0, "  0");
-    al_draw_text(floor->font, floor->yellow, 730, 10, 0, "  0");
+    al_draw_text(floor->font, floor->blue, LEFT_SCORE_X, TEXT_Y, 0, "  0");
+    al_draw_text(floor->font, floor->yellow, RIGHT_SCORE_X, TEXT_Y, 0, "  0");
     al_hold_bitmap_drawing(false);
     if (floor->canvas) {
         al_set_target_backbuffer(floor->display);
@@ -76,7 +78,7 @@ int main(int argc, char **argv)
     al_install_keyboard();
     al_init_image_addon();
     al_init_font_addon();
-    ALLEGRO_DISPLAY *display = al_create_display(800, 600);
+    ALLEGRO_DISPLAY *display = al_create_display(WINDOW_WIDTH, WINDOW_HEIGHT);
     floor.font = al_load_font("media/courier_16.png", 0, 0);
     floor.tiles = al_load_bitmap("media/kafelki.png");
     floor.sprite = al_load_bitmap("media/ono.png");
@@ -93,8 +95,8 @@ int main(int argc, char **argv)
     floor.queue = al_create_event_queue();
     al_register_event_source(floor.queue, al_get_display_event_source(display));
 
-    floor.grey = al_map_rgb_f(0.5, 0.5, 0.5);
-    floor.yellow = al_map_rgb(255, 255, 0);
-    floor.blue = al_map_rgb(0, 0, 255);
+    floor.grey = CLEAR_COLOR;
+    floor.yellow = RIGHT_PLAYER_COLOR;
+    floor.blue = LEFT_PLAYER_COLOR;
     return time_passes(argc, argv, floor_pass, &floor);
 }

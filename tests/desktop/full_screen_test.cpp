@@ -5,27 +5,20 @@
 #include <gtest/gtest.h>
 
 #include "fitted_picture.h"
+#include "game_facts.h"
 #include "game/board.h"
 #include "session.h"
 #include "window_manager.h"
 #include "wait.h"
 #include "x_display.h"
 
-namespace {
-
-struct Chord {
-    const char *name;
-    std::vector<Key> keys;  // pressed in this order, let go the other way round
-};
-
 // Names the tests' cases by their keys.
-void PrintTo(const Chord &chord, std::ostream *out)
+void PrintTo(const SwitchChord &chord, std::ostream *out)
 {
     *out << chord.name;
 }
 
-const Chord F11 = {"F11", {XK_F11}};
-const Chord ALT_ENTER = {"AltEnter", {XK_Alt_L, XK_Return}};
+namespace {
 
 struct Size {
     int width, height;
@@ -72,9 +65,9 @@ protected:
 
     // Holds the keys until the window has the given size, a few frames more
     // to show that keys held do not switch again, and lets them go.
-    void switch_with(const Chord &chord, Size size)
+    void switch_with(const SwitchChord &chord, Size size)
     {
-        for (Key key : chord.keys)
+        for (Key key : chord.keysyms)
             game.hold(key);
         Waited switched = wait_until(
             [&] {
@@ -86,7 +79,7 @@ protected:
         Size now = size_of(game.window());
         ASSERT_TRUE(switched) << "expected " << switched.failure << "; it is " << size_text(now);
         game.wait_frames(3);
-        for (auto key = chord.keys.rbegin(); key != chord.keys.rend(); ++key)
+        for (auto key = chord.keysyms.rbegin(); key != chord.keysyms.rend(); ++key)
             game.let_go(*key);
         now = size_of(game.window());
         ASSERT_TRUE(now.width == size.width && now.height == size.height)
@@ -117,11 +110,11 @@ protected:
     GameSession game{DROMELKA_SOURCE_DIR, FOCUS_BY_WINDOW_MANAGER};
 };
 
-class FullScreenChord : public FullScreen, public testing::WithParamInterface<Chord> {};
+class FullScreenChord : public FullScreen, public testing::WithParamInterface<SwitchChord> {};
 
 TEST_P(FullScreenChord, SwitchesToTheWholeScreenAndBackWhileTheGameGoesOn)
 {
-    const Chord &chord = GetParam();
+    const SwitchChord &chord = GetParam();
     switch_with(chord, screen);
     expect_covering_the_screen();
     game.wait_for(
@@ -140,7 +133,7 @@ TEST_P(FullScreenChord, SwitchesToTheWholeScreenAndBackWhileTheGameGoesOn)
                   "the left player on (13, 0) with a point, W held in full screen");
     game.let_go(XK_w);
 
-    switch_with(chord, {800, 600});
+    switch_with(chord, {WINDOW_WIDTH, WINDOW_HEIGHT});
     game.wait_for(
         [](const Scene &s) {
             return board_shows(s, {{13, 0}}) && stands_at(s.right, 14, 19) &&
@@ -150,14 +143,14 @@ TEST_P(FullScreenChord, SwitchesToTheWholeScreenAndBackWhileTheGameGoesOn)
         "player there with 1 point");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FullScreenChord, testing::Values(F11, ALT_ENTER),
-                         [](const testing::TestParamInfo<Chord> &info) {
+INSTANTIATE_TEST_SUITE_P(Keys, FullScreenChord, testing::Values(F11_CHORD, ALT_ENTER_CHORD),
+                         [](const testing::TestParamInfo<SwitchChord> &info) {
                              return std::string(info.param.name);
                          });
 
 TEST_F(FullScreen, EscapeEndsTheGameWithCodeZero)
 {
-    switch_with(F11, screen);
+    switch_with(F11_CHORD, screen);
     game.hold(XK_Escape);
     Ending ending = game.wait_for_end();
     EXPECT_TRUE(ending.exited && ending.code == 0) << ending;
@@ -165,7 +158,7 @@ TEST_F(FullScreen, EscapeEndsTheGameWithCodeZero)
 
 TEST_F(FullScreen, WindowManagersCloseEndsTheGameWithCodeZero)
 {
-    switch_with(ALT_ENTER, screen);
+    switch_with(ALT_ENTER_CHORD, screen);
     ask_window_manager_to_close(game.window());
     Ending ending = game.wait_for_end();
     EXPECT_TRUE(ending.exited && ending.code == 0) << ending;

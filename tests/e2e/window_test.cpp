@@ -47,8 +47,8 @@ TEST(Window, IsTitledDromelka2013And800By600)
     EXPECT_EQ(window_title(game.window()), "Dromelka-2013");
     int width, height;
     window_size(game.window(), &width, &height);
-    EXPECT_EQ(width, 800);
-    EXPECT_EQ(height, 600);
+    EXPECT_EQ(width, WINDOW_WIDTH);
+    EXPECT_EQ(height, WINDOW_HEIGHT);
 }
 
 // Reads a picture until it equals the expected one; returns the last
@@ -110,7 +110,8 @@ TEST(Window, F11WithoutAWindowManagerLeavesTheGamePlaying)
     int width, height, screen_width, screen_height;
     window_size(game.window(), &width, &height);
     window_size(root_window(), &screen_width, &screen_height);
-    EXPECT_TRUE((width == 800 && height == 600) || (width == screen_width && height == screen_height))
+    EXPECT_TRUE((width == WINDOW_WIDTH && height == WINDOW_HEIGHT) ||
+                (width == screen_width && height == screen_height))
         << "the window 800x600 or over the whole screen; it is " << width << "x" << height;
 
     Scene scene = game.scene();

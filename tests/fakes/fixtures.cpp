@@ -1,9 +1,10 @@
 #include "fakes/fixtures.h"
 
 #include <cstdlib>
-#include <ostream>
 
 #include "game/game_state.h"
+#include "harness/game_facts.h"
+#include "render/render.h"
 
 void set_key_down(ALLEGRO_KEYBOARD_STATE *keys, int keycode)
 {
@@ -17,16 +18,6 @@ ALLEGRO_KEYBOARD_STATE keys_down(std::initializer_list<int> keycodes)
     for (int keycode : keycodes)
         set_key_down(&keys, keycode);
     return keys;
-}
-
-bool operator==(const Rgb &a, const Rgb &b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
-std::ostream &operator<<(std::ostream &out, const Rgb &c)
-{
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
 Rgb pixel_at(ALLEGRO_BITMAP *bitmap, int x, int y)
@@ -94,7 +85,7 @@ ALLEGRO_BITMAP *make_sprite_strip()
     ALLEGRO_BITMAP *old_target;
     ALLEGRO_BITMAP *strip = begin_picture(320, 48, &old_target);
     fill(0, 0, 320, 48, rgb(OUTSIDE_COLOR));
-    for (int frame = 0; frame < 7; frame++) {
+    for (int frame = 0; frame < ANIM_FRAMES; frame++) {
         int x = TILE_SIZE * frame;
         int level = sprite_level(frame);
         fill(x, 0, TILE_SIZE, TILE_SIZE, al_map_rgba(0, 0, 0, 0));
@@ -140,6 +131,26 @@ std::string read_text(ALLEGRO_BITMAP *picture, int x, int y, int count, Rgb colo
         text += code >= 32 ? (char)code : '?';
     }
     return text;
+}
+
+std::string read_left_score(ALLEGRO_BITMAP *picture)
+{
+    return read_text(picture, LEFT_SCORE_X, TEXT_Y, SCORE_DIGITS, LEFT_BLUE);
+}
+
+std::string read_right_score(ALLEGRO_BITMAP *picture)
+{
+    return read_text(picture, RIGHT_SCORE_X, TEXT_Y, SCORE_DIGITS, RIGHT_YELLOW);
+}
+
+std::string read_end_title(ALLEGRO_BITMAP *picture)
+{
+    return read_text(picture, END_TITLE_X, TEXT_Y, int(END_TITLE.size()), END_WHITE);
+}
+
+std::string read_end_hint(ALLEGRO_BITMAP *picture)
+{
+    return read_text(picture, END_HINT_X, TEXT_Y, int(END_HINT.size()), END_WHITE);
 }
 
 void take_all_but_one()

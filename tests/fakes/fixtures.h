@@ -9,6 +9,7 @@
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 
+#include "harness/rgb.h"
 #include "media.h"
 
 // --- Keyboard snapshots ---------------------------------------------------
@@ -17,12 +18,6 @@ void set_key_down(ALLEGRO_KEYBOARD_STATE *keys, int keycode);
 ALLEGRO_KEYBOARD_STATE keys_down(std::initializer_list<int> keycodes);
 
 // --- Colours --------------------------------------------------------------
-
-struct Rgb {
-    int r, g, b;
-};
-bool operator==(const Rgb &a, const Rgb &b);
-std::ostream &operator<<(std::ostream &out, const Rgb &c);
 
 Rgb pixel_at(ALLEGRO_BITMAP *bitmap, int x, int y);
 // Within one step of 255 on every channel, for colours that went through
@@ -57,6 +52,12 @@ ALLEGRO_FONT *make_code_font(int first = 32, int last = 126);
 // Reads count characters of code-font text drawn at (x, y) in colour.
 // Unreadable characters come back as '?'.
 std::string read_text(ALLEGRO_BITMAP *picture, int x, int y, int count, Rgb colour);
+// The scores and the end texts, each read where the game draws it, in its
+// colour.
+std::string read_left_score(ALLEGRO_BITMAP *picture);
+std::string read_right_score(ALLEGRO_BITMAP *picture);
+std::string read_end_title(ALLEGRO_BITMAP *picture);
+std::string read_end_hint(ALLEGRO_BITMAP *picture);
 
 // --- Game states ------------------------------------------------------------
 

@@ -15,12 +15,9 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_input.h"
 #include "fakes/fixtures.h"
+#include "harness/game_facts.h"
 
 namespace {
-
-const Rgb LEFT_BLUE = {0, 0, 255};
-const Rgb RIGHT_YELLOW = {255, 255, 0};
-const Rgb END_WHITE = {255, 255, 250};
 
 ALLEGRO_EVENT event_of_type(ALLEGRO_EVENT_TYPE type)
 {
@@ -46,7 +43,7 @@ protected:
         reset_fake_input();
         fake_time = 0.0;
         fake_time_per_reading = 0.0;
-        display = al_create_display(800, 600);
+        display = al_create_display(WINDOW_WIDTH, WINDOW_HEIGHT);
         ASSERT_NE(display, nullptr) << "no window in the private Xvfb";
         queue = al_create_event_queue();
         al_register_event_source(queue, al_get_display_event_source(display));
@@ -103,12 +100,12 @@ TEST_F(FrameLoopTest, APickupTakenShowsOnTheScoreAtOnceAndEmptyFromTheNextPass)
     ASSERT_EQ(flipped_pictures.size(), 4u);
 
     ALLEGRO_BITMAP *before = flipped_pictures[0];
-    EXPECT_EQ(read_text(before, 730, 10, 3, RIGHT_YELLOW), "  0");
+    EXPECT_EQ(read_right_score(before), "  0");
     EXPECT_EQ(cell_pixel(before, 13, 19, 1, 1), TILE_COLORS[TILE_PICKUP]);
 
     ALLEGRO_BITMAP *taking = flipped_pictures[1];
-    EXPECT_EQ(read_text(taking, 730, 10, 3, RIGHT_YELLOW), "  1");
-    EXPECT_EQ(read_text(taking, 10, 10, 3, LEFT_BLUE), "  0");
+    EXPECT_EQ(read_right_score(taking), "  1");
+    EXPECT_EQ(read_left_score(taking), "  0");
     // The board was drawn before the move, so the pickup still shows around
     // the sprite, which already stands on it.
     EXPECT_EQ(cell_pixel(taking, 13, 19, 1, 1), TILE_COLORS[TILE_PICKUP]);
@@ -117,7 +114,7 @@ TEST_F(FrameLoopTest, APickupTakenShowsOnTheScoreAtOnceAndEmptyFromTheNextPass)
 
     for (ALLEGRO_BITMAP *after : {flipped_pictures[2], flipped_pictures[3]}) {
         EXPECT_EQ(cell_pixel(after, 13, 19, 1, 1), TILE_COLORS[TILE_EMPTY]);
-        EXPECT_EQ(read_text(after, 730, 10, 3, RIGHT_YELLOW), "  1");
+        EXPECT_EQ(read_right_score(after), "  1");
     }
 }
 
@@ -127,25 +124,25 @@ TEST_F(FrameLoopTest, TextsLieOverTheSprites)
     game.left_player = Player{18, 0, 0.0f, 0, 0};
     game.right_player.score = 188;
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
-    EXPECT_EQ(read_text(last_picture(), 730, 10, 3, RIGHT_YELLOW), "188");
+    EXPECT_EQ(read_right_score(last_picture()), "188");
 }
 
 TEST_F(FrameLoopTest, EndTextsComeWithTheLastPickupAndStayWhilePlayersWalk)
 {
     take_all_but_one();
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
-    EXPECT_NE(read_text(last_picture(), 96, 10, 6, END_WHITE), "KONIEC");
+    EXPECT_NE(read_end_title(last_picture()), END_TITLE);
 
     ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
     ALLEGRO_BITMAP *last = last_picture();
-    EXPECT_EQ(read_text(last, 730, 10, 3, RIGHT_YELLOW), "101");
-    EXPECT_EQ(read_text(last, 10, 10, 3, LEFT_BLUE), " 89");
-    EXPECT_EQ(read_text(last, 96, 10, 6, END_WHITE), "KONIEC");
-    EXPECT_EQ(read_text(last, 260, 10, 21, END_WHITE), "Ponowny start spacja.");
+    EXPECT_EQ(read_right_score(last), "101");
+    EXPECT_EQ(read_left_score(last), " 89");
+    EXPECT_EQ(read_end_title(last), END_TITLE);
+    EXPECT_EQ(read_end_hint(last), END_HINT);
 
     ASSERT_EQ(pass_at(0.4, keys_down({ALLEGRO_KEY_W})), PASS_DONE);
     EXPECT_EQ(game.left_player.row, 13);
-    EXPECT_EQ(read_text(last_picture(), 96, 10, 6, END_WHITE), "KONIEC");
+    EXPECT_EQ(read_end_title(last_picture()), END_TITLE);
 }
 
 TEST_F(FrameLoopTest, SpaceWithTheLastPickupRestartsInThatPassWithoutEndTexts)
@@ -156,9 +153,9 @@ TEST_F(FrameLoopTest, SpaceWithTheLastPickupRestartsInThatPassWithoutEndTexts)
     ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_SPACE})), PASS_DONE);
     ALLEGRO_BITMAP *restarting = last_picture();
     // The scores were drawn before the restart; the end texts are asked for after it.
-    EXPECT_EQ(read_text(restarting, 730, 10, 3, RIGHT_YELLOW), "101");
-    EXPECT_NE(read_text(restarting, 96, 10, 6, END_WHITE), "KONIEC");
-    EXPECT_NE(read_text(restarting, 260, 10, 21, END_WHITE), "Ponowny start spacja.");
+    EXPECT_EQ(read_right_score(restarting), "101");
+    EXPECT_NE(read_end_title(restarting), END_TITLE);
+    EXPECT_NE(read_end_hint(restarting), END_HINT);
     // A restart leaves the clocks and the animation as they were.
     EXPECT_EQ(loop.last_step_time, 0.2);
     EXPECT_EQ(loop.anim_frame, 4);
@@ -167,8 +164,8 @@ TEST_F(FrameLoopTest, SpaceWithTheLastPickupRestartsInThatPassWithoutEndTexts)
     // Space still held, no step due: a fresh board, both scores at 0.
     ASSERT_EQ(pass_at(0.21, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
     ALLEGRO_BITMAP *fresh = last_picture();
-    EXPECT_EQ(read_text(fresh, 730, 10, 3, RIGHT_YELLOW), "  0");
-    EXPECT_EQ(read_text(fresh, 10, 10, 3, LEFT_BLUE), "  0");
+    EXPECT_EQ(read_right_score(fresh), "  0");
+    EXPECT_EQ(read_left_score(fresh), "  0");
     EXPECT_EQ(cell_pixel(fresh, 13, 19, 1, 1), TILE_COLORS[TILE_PICKUP]);
     EXPECT_EQ(cell_pixel(fresh, 0, 3, 1, 1), TILE_COLORS[TILE_PICKUP]);
 }
@@ -179,12 +176,12 @@ TEST_F(FrameLoopTest, SpaceWhileTheEndTextsShowGivesOneLastPictureOfTheFinishedG
     ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
     ASSERT_EQ(pass_at(0.25, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
     ALLEGRO_BITMAP *restarting = last_picture();
-    EXPECT_EQ(read_text(restarting, 730, 10, 3, RIGHT_YELLOW), "101");
-    EXPECT_NE(read_text(restarting, 96, 10, 6, END_WHITE), "KONIEC");
+    EXPECT_EQ(read_right_score(restarting), "101");
+    EXPECT_NE(read_end_title(restarting), END_TITLE);
     EXPECT_EQ(cell_pixel(restarting, 0, 3, 1, 1), TILE_COLORS[TILE_EMPTY]);
 
     ASSERT_EQ(pass_at(0.26), PASS_DONE);
-    EXPECT_EQ(read_text(last_picture(), 730, 10, 3, RIGHT_YELLOW), "  0");
+    EXPECT_EQ(read_right_score(last_picture()), "  0");
     EXPECT_EQ(cell_pixel(last_picture(), 0, 3, 1, 1), TILE_COLORS[TILE_PICKUP]);
 }
 
@@ -310,8 +307,8 @@ std::string fitted_difference(ALLEGRO_BITMAP *windowed, ALLEGRO_BITMAP *screen)
                 difference = "the bar at (" + std::to_string(x) + ", " + std::to_string(y) +
                              ") is not black";
         }
-    for (int py = 0; py < 600 && difference.empty(); py++)
-        for (int px = 0; px < 800 && difference.empty(); px++) {
+    for (int py = 0; py < WINDOW_HEIGHT && difference.empty(); py++)
+        for (int px = 0; px < WINDOW_WIDTH && difference.empty(); px++) {
             int x = fit.x + (int)((px + 0.5) * fit.scale);
             int y = fit.y + (int)((py + 0.5) * fit.scale);
             if (pixel_at(screen, x, y) != pixel_at(windowed, px, py))
@@ -341,13 +338,13 @@ TEST_F(FrameLoopTest, AtAnotherSizeThePictureIsFittedOnBlackAndBackAt800x600ItIs
     ASSERT_EQ(al_get_bitmap_height(fitted), 700);
     EXPECT_EQ(fitted_difference(windowed, fitted), "");
 
-    ASSERT_TRUE(al_resize_display(display, 800, 600));
+    ASSERT_TRUE(al_resize_display(display, WINDOW_WIDTH, WINDOW_HEIGHT));
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
     ALLEGRO_BITMAP *again = last_picture();
-    ASSERT_EQ(al_get_bitmap_width(again), 800);
+    ASSERT_EQ(al_get_bitmap_width(again), WINDOW_WIDTH);
     bool same = true;
-    for (int y = 0; y < 600 && same; y++)
-        for (int x = 0; x < 800 && same; x++)
+    for (int y = 0; y < WINDOW_HEIGHT && same; y++)
+        for (int x = 0; x < WINDOW_WIDTH && same; x++)
             same = pixel_at(again, x, y) == pixel_at(windowed, x, y);
     EXPECT_TRUE(same) << "back at 800x600 the picture differs from the first";
 }
@@ -385,8 +382,8 @@ TEST_F(StartUpTest, OpensTheWindowLoadsTheMediaAndHoldsStillForTheFirstInterval)
     ASSERT_TRUE(start_up(&display, &queue, &media, &loop));
     fake_time_per_reading = 0.0;
 
-    EXPECT_EQ(al_get_display_width(display), 800);
-    EXPECT_EQ(al_get_display_height(display), 600);
+    EXPECT_EQ(al_get_display_width(display), WINDOW_WIDTH);
+    EXPECT_EQ(al_get_display_height(display), WINDOW_HEIGHT);
     ASSERT_NE(media.font, nullptr);
     ASSERT_NE(media.tile_sheet, nullptr);
     ASSERT_NE(media.right_sprite, nullptr);

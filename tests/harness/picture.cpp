@@ -7,16 +7,6 @@
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
 
-bool operator==(const Rgb &a, const Rgb &b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
-std::ostream &operator<<(std::ostream &out, const Rgb &c)
-{
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
 bool near(Rgb a, Rgb b, int tolerance)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&

@@ -3,15 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
-struct Rgb {
-    int r, g, b;
-};
-bool operator==(const Rgb &a, const Rgb &b);
-std::ostream &operator<<(std::ostream &out, const Rgb &c);
+#include "rgb.h"
 
 // Within tolerance on every channel.
 bool near(Rgb a, Rgb b, int tolerance);

@@ -8,9 +8,8 @@
 #include <string>
 #include <thread>
 
-const Controls RIGHT_PLAYER = {"right player", {XK_Right, XK_Left, XK_Down, XK_Up}, {10, 19},
-                               &Scene::right};
-const Controls LEFT_PLAYER = {"left player", {XK_d, XK_a, XK_s, XK_w}, {0, 9}, &Scene::left};
+const Controls RIGHT_PLAYER = {"right player", RIGHT_PLAYER_KEYS, {10, 19}, &Scene::right};
+const Controls LEFT_PLAYER = {"left player", LEFT_PLAYER_KEYS, {0, 9}, &Scene::left};
 
 Planner take_all_pickups(const Controls &player)
 {
@@ -71,11 +70,6 @@ struct Walker {
     std::string history;   // the latest keys, for failure messages
 };
 
-std::string cell_text(Cell c)
-{
-    return "(" + std::to_string(c.row) + ", " + std::to_string(c.column) + ")";
-}
-
 void note(Walker &walker, const std::string &what, int direction)
 {
     walker.history += " " + what + " " + facing_name(facing_of(Direction(direction))) +
@@ -86,7 +80,7 @@ void note(Walker &walker, const std::string &what, int direction)
 
 void hold(GameSession &session, Walker &walker, int direction)
 {
-    session.hold(walker.player->keys[direction]);
+    session.hold(walker.player->keys[direction].keysym);
     walker.held = direction;
     note(walker, "hold", direction);
 }
@@ -95,7 +89,7 @@ void let_go(GameSession &session, Walker &walker)
 {
     if (walker.held < 0)
         return;
-    session.let_go(walker.player->keys[walker.held]);
+    session.let_go(walker.player->keys[walker.held].keysym);
     walker.let_go_direction = walker.held;
     walker.let_go_at = walker.seen;
     walker.held = -1;
@@ -103,7 +97,7 @@ void let_go(GameSession &session, Walker &walker)
 
 void tap(GameSession &session, Walker &walker, int direction)
 {
-    Key key = walker.player->keys[direction];
+    Key key = walker.player->keys[direction].keysym;
     int index = std::min(walker.missed_taps, int(std::size(TAP_MILLISECONDS)) - 1);
     session.hold(key);
     std::this_thread::sleep_for(std::chrono::milliseconds(TAP_MILLISECONDS[index]));
@@ -166,7 +160,7 @@ size_t steer(GameSession &session, Walker &walker, const Scene &scene)
 int cells_along(Cell from, Direction direction, Cell cell)
 {
     Cell c = from;
-    for (int along = 0; along <= COLS; along++) {
+    for (int along = 0; along <= BOARD_COLS; along++) {
         if (c == cell)
             return along;
         c = step(c, direction);
@@ -184,7 +178,7 @@ bool locate(Walker &walker, const Scene &scene, const PlayerSeen &other)
     if (!shown.found || (!seen.found && !(Cell{other.row, other.column} == walker.seen)))
         return false;
     Cell now{shown.row, shown.column};
-    int frames = (shown.frame - walker.frame + FRAMES) % FRAMES;
+    int frames = (shown.frame - walker.frame + ANIMATION_FRAMES) % ANIMATION_FRAMES;
     if (now == walker.seen) {
         walker.still_frames = walker.held < 0 ? walker.still_frames + frames : 0;
     } else {

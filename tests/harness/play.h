@@ -10,7 +10,7 @@
 
 struct Controls {
     const char *name;
-    Key keys[4];  // by Direction: right, left, down, up
+    const KeyBinding *keys;  // by Direction
     Area area;
     PlayerSeen Scene::*seen;
 };

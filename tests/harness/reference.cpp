@@ -57,16 +57,16 @@ static Reference load_reference()
     Reference ref;
     ALLEGRO_BITMAP *sheet = load("kafelki.png");
     for (int code = 0; code < 3; code++) {
-        RgbaPicture tile = region(sheet, code * CELL, 0, CELL, CELL);
-        ref.tiles[code] = blank_picture(CELL, CELL);
-        for (int i = 0; i < CELL * CELL; i++)
+        RgbaPicture tile = region(sheet, code * TILE_SIZE, 0, TILE_SIZE, TILE_SIZE);
+        ref.tiles[code] = blank_picture(TILE_SIZE, TILE_SIZE);
+        for (int i = 0; i < TILE_SIZE * TILE_SIZE; i++)
             ref.tiles[code].pixels[i] = Rgb{tile.pixels[i].r, tile.pixels[i].g, tile.pixels[i].b};
     }
     al_destroy_bitmap(sheet);
 
     ALLEGRO_BITMAP *strip = load("ono.png");
-    for (int frame = 0; frame < FRAMES; frame++)
-        ref.frames[frame] = region(strip, frame * CELL, 0, CELL, CELL);
+    for (int frame = 0; frame < ANIMATION_FRAMES; frame++)
+        ref.frames[frame] = region(strip, frame * TILE_SIZE, 0, TILE_SIZE, TILE_SIZE);
     al_destroy_bitmap(strip);
 
     ALLEGRO_BITMAP *icon = load("ikona.bmp");
@@ -96,7 +96,7 @@ const Reference &reference()
 // Where the pixel (dx, dy) of a cell comes from in the unturned frame.
 static void source_of(Facing facing, int dx, int dy, int *sx, int *sy)
 {
-    const int last = CELL - 1;
+    const int last = TILE_SIZE - 1;
     *sx = dx;
     *sy = dy;
     switch (facing) {
@@ -110,9 +110,9 @@ static void source_of(Facing facing, int dx, int dy, int *sx, int *sy)
 Picture Reference::player_cell(int tile, Tint tint, Facing facing, int frame) const
 {
     Picture cell = tiles[tile];
-    const Rgb colour = tint == TINT_YELLOW ? YELLOW : BLUE;
-    for (int dy = 0; dy < CELL; dy++)
-        for (int dx = 0; dx < CELL; dx++) {
+    const Rgb colour = tint == TINT_YELLOW ? RIGHT_YELLOW : LEFT_BLUE;
+    for (int dy = 0; dy < TILE_SIZE; dy++)
+        for (int dx = 0; dx < TILE_SIZE; dx++) {
             int sx, sy;
             source_of(facing, dx, dy, &sx, &sy);
             Rgba s = frames[frame].at(sx, sy);

@@ -6,21 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "game/board.h"
+#include "game_facts.h"
 #include "picture.h"
-
-constexpr int CELL = 40;
-constexpr int ROWS = 15;
-constexpr int COLS = 20;
-constexpr int FRAMES = 7;
 
 enum Facing { FACING_RIGHT, FACING_LEFT, FACING_DOWN, FACING_UP };
 const char *facing_name(Facing facing);
 
 enum Tint { TINT_YELLOW, TINT_BLUE };  // right player, left player
-
-const Rgb YELLOW = {255, 255, 0};
-const Rgb BLUE = {0, 0, 255};
-const Rgb END_TEXT = {255, 255, 250};
 
 // A pixel with its alpha; colours multiplied by alpha, as the library keeps
 // loaded pictures.
@@ -46,7 +39,7 @@ struct TextMask {
 
 struct Reference {
     Picture tiles[3];         // floor, pickup, wall
-    RgbaPicture frames[FRAMES];
+    RgbaPicture frames[ANIMATION_FRAMES];
     RgbaPicture icon;
     RgbaPicture cursor;
     int glyph_width = 0;      // the font is monospaced

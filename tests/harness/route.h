@@ -1,6 +1,7 @@
 // Ways over the board for the players to walk in the tests.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "reference.h"
@@ -10,7 +11,9 @@ struct Cell {
     bool operator==(const Cell &other) const = default;
 };
 
-enum Direction { RIGHT, LEFT, DOWN, UP };
+// As (row, column), for failure messages.
+std::string cell_text(Cell cell);
+
 Direction direction_of(Cell from, Cell to);
 Cell step(Cell from, Direction direction);
 Facing facing_of(Direction direction);
@@ -28,7 +31,8 @@ struct Area {
 // over the open cells of the board; empty when the area has none left.
 // tiles is the board as a picture shows it (-1 where unknown counts as
 // open).
-std::vector<Cell> way_to_nearest_pickup(const int tiles[ROWS][COLS], Cell from, Area area);
+std::vector<Cell> way_to_nearest_pickup(const int tiles[BOARD_ROWS][BOARD_COLS], Cell from,
+                                        Area area);
 
 // The cells from `from` (not included) to `to` over open cells.
-std::vector<Cell> way_to(const int tiles[ROWS][COLS], Cell from, Cell to);
+std::vector<Cell> way_to(const int tiles[BOARD_ROWS][BOARD_COLS], Cell from, Cell to);

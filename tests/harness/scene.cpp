@@ -27,8 +27,8 @@ const std::vector<Rect> &text_boxes()
         const Reference &ref = reference();
         int h = ref.line_height;
         return std::vector<Rect>{
-            {LEFT_SCORE_X, TEXT_Y, 3 * ref.glyph_width, h},
-            {RIGHT_SCORE_X, TEXT_Y, 3 * ref.glyph_width, h},
+            {LEFT_SCORE_X, TEXT_Y, SCORE_DIGITS * ref.glyph_width, h},
+            {RIGHT_SCORE_X, TEXT_Y, SCORE_DIGITS * ref.glyph_width, h},
             {END_TITLE_X, TEXT_Y, ref.text(END_TITLE).width, h},
             {END_HINT_X, TEXT_Y, ref.text(END_HINT).width, h},
         };
@@ -38,7 +38,7 @@ const std::vector<Rect> &text_boxes()
 
 bool under_text(int x, int y)
 {
-    if (y >= CELL)
+    if (y >= TILE_SIZE)
         return false;
     for (const Rect &box : text_boxes())
         if (box.holds(x, y))
@@ -49,9 +49,9 @@ bool under_text(int x, int y)
 bool cell_matches(const Picture &picture, int row, int column, const Picture &expected,
                   int tolerance)
 {
-    int x0 = column * CELL, y0 = row * CELL;
-    for (int dy = 0; dy < CELL; dy++)
-        for (int dx = 0; dx < CELL; dx++) {
+    int x0 = column * TILE_SIZE, y0 = row * TILE_SIZE;
+    for (int dy = 0; dy < TILE_SIZE; dy++)
+        for (int dx = 0; dx < TILE_SIZE; dx++) {
             if (row == 0 && under_text(x0 + dx, y0 + dy))
                 continue;
             if (!near(picture.at(x0 + dx, y0 + dy), expected.at(dx, dy), tolerance))
@@ -77,7 +77,7 @@ const std::vector<PlayerCell> &player_cells()
         for (int tile = 0; tile < 2; tile++)
             for (Tint tint : {TINT_YELLOW, TINT_BLUE})
                 for (Facing facing : {FACING_RIGHT, FACING_LEFT, FACING_DOWN, FACING_UP})
-                    for (int frame = 0; frame < FRAMES; frame++)
+                    for (int frame = 0; frame < ANIMATION_FRAMES; frame++)
                         all.push_back({reference().player_cell(tile, tint, facing, frame), tile,
                                        tint, facing, frame});
         return all;
@@ -128,7 +128,7 @@ std::string read_score(const Picture &picture, int x0, Rgb colour)
     static const std::string candidates = " 0123456789";
     const Reference &ref = reference();
     std::string text;
-    for (int slot = 0; slot < 3; slot++) {
+    for (int slot = 0; slot < SCORE_DIGITS; slot++) {
         char seen = '?';
         for (char c : candidates) {
             int solid;
@@ -153,7 +153,7 @@ TextState read_end_text(const Picture &picture, int x0, const std::string &text)
         for (int x = 0; x < mask.width; x++)
             if (mask.at(x, y) == 255) {
                 solid++;
-                coloured += near(picture.at(x0 + x, TEXT_Y + y), END_TEXT, 1);
+                coloured += near(picture.at(x0 + x, TEXT_Y + y), END_WHITE, 1);
             }
     if (coloured == solid)
         return TEXT_SHOWN;
@@ -173,8 +173,8 @@ const char *text_state_name(TextState state)
 int Scene::pickups_shown() const
 {
     int count = 0;
-    for (int row = 0; row < ROWS; row++)
-        for (int column = 0; column < COLS; column++)
+    for (int row = 0; row < BOARD_ROWS; row++)
+        for (int column = 0; column < BOARD_COLS; column++)
             count += tiles[row][column] == 1;
     return count;
 }
@@ -184,17 +184,19 @@ Scene read_scene(Picture taken)
     Scene scene;
     scene.picture = std::move(taken);
     const Picture &picture = scene.picture;
-    if (picture.width != COLS * CELL || picture.height != ROWS * CELL) {
+    // The board fills the window: a board or tile size of the game that does
+    // not fit its window shows here.
+    if (picture.width != BOARD_COLS * TILE_SIZE || picture.height != BOARD_ROWS * TILE_SIZE) {
         for (auto &row : scene.tiles)
             for (int &tile : row)
                 tile = -1;
         return scene;
     }
-    for (int row = 0; row < ROWS; row++)
-        for (int column = 0; column < COLS; column++)
+    for (int row = 0; row < BOARD_ROWS; row++)
+        for (int column = 0; column < BOARD_COLS; column++)
             read_cell(scene, row, column);
-    scene.left_score = read_score(picture, LEFT_SCORE_X, BLUE);
-    scene.right_score = read_score(picture, RIGHT_SCORE_X, YELLOW);
+    scene.left_score = read_score(picture, LEFT_SCORE_X, LEFT_BLUE);
+    scene.right_score = read_score(picture, RIGHT_SCORE_X, RIGHT_YELLOW);
     scene.end_title = read_end_text(picture, END_TITLE_X, END_TITLE);
     scene.end_hint = read_end_text(picture, END_HINT_X, END_HINT);
     return scene;
@@ -219,8 +221,8 @@ std::string describe(const Scene &scene)
         << text_state_name(scene.end_title) << "/" << text_state_name(scene.end_hint);
     int unknown = 0;
     std::ostringstream cells;
-    for (int row = 0; row < ROWS; row++)
-        for (int column = 0; column < COLS; column++)
+    for (int row = 0; row < BOARD_ROWS; row++)
+        for (int column = 0; column < BOARD_COLS; column++)
             if (scene.tiles[row][column] < 0 && ++unknown <= 5)
                 cells << " (" << row << ", " << column << ")";
     if (unknown)
@@ -230,8 +232,8 @@ std::string describe(const Scene &scene)
 
 std::string cell_off_the_starting_board(const Scene &scene)
 {
-    for (int row = 0; row < ROWS; row++)
-        for (int column = 0; column < COLS; column++)
+    for (int row = 0; row < BOARD_ROWS; row++)
+        for (int column = 0; column < BOARD_COLS; column++)
             if (scene.tiles[row][column] != INITIAL_BOARD[row][column])
                 return "(" + std::to_string(row) + ", " + std::to_string(column) + ")";
     return "";

@@ -18,21 +18,12 @@ struct PlayerSeen {
 
 enum TextState { TEXT_ABSENT, TEXT_SHOWN, TEXT_GARBLED };
 
-// Where the texts stand; the parts of the top row that they may cover.
-constexpr int TEXT_Y = 10;
-constexpr int LEFT_SCORE_X = 10;
-constexpr int RIGHT_SCORE_X = 730;
-constexpr int END_TITLE_X = 96;
-constexpr int END_HINT_X = 260;
-const std::string END_TITLE = "KONIEC";
-const std::string END_HINT = "Ponowny start spacja.";
-
 struct Scene {
     Picture picture;
     double taken = 0;  // when the picture was read, in seconds on the test's steady clock
     // The tile each cell shows, also under a player; -1 where the cell
     // matches nothing the game can draw there.
-    int tiles[ROWS][COLS];
+    int tiles[BOARD_ROWS][BOARD_COLS];
     PlayerSeen right;  // yellow
     PlayerSeen left;   // blue
     std::string left_score;   // as drawn, "%3d"; '?' for what cannot be read

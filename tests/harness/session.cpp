@@ -111,7 +111,7 @@ Scene GameSession::wait_frames(int frames)
         now = wait_for([last](const Scene &s) { return s.right.found && s.right.frame != last; },
                        "the right player's animation to move on from frame " +
                            std::to_string(last));
-        seen += (now.right.frame - last + FRAMES) % FRAMES;
+        seen += (now.right.frame - last + ANIMATION_FRAMES) % ANIMATION_FRAMES;
         last = now.right.frame;
     }
     return now;

@@ -38,12 +38,6 @@ constexpr double MEMORY_EVERY = 1.0;
 // Memory figures are medians of this many samples, so that one sample taken
 // while the driver briefly holds a buffer more does not count as growth.
 constexpr size_t MEDIAN_OF = 5;
-constexpr int WINDOW_WIDTH = 800;
-constexpr int WINDOW_HEIGHT = 600;
-
-const std::vector<Key> RIGHT_PLAYER_KEYS = {XK_Right, XK_Left, XK_Down, XK_Up};
-const std::vector<Key> LEFT_PLAYER_KEYS = {XK_d, XK_a, XK_s, XK_w};
-const std::vector<std::vector<Key>> FULL_SCREEN_KEYS = {{XK_F11}, {XK_Alt_L, XK_Return}};
 
 struct Options {
     double seconds = 60;
@@ -78,11 +72,11 @@ public:
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
 
     // One player's hand: lets go of keys, or presses one more.
-    void play_keys(const std::vector<Key> &keys, int *presses)
+    void play_keys(const KeyBinding (&keys)[4], int *presses)
     {
         std::vector<Key> held, free;
-        for (Key key : keys)
-            (held_.count(key) ? held : free).push_back(key);
+        for (const KeyBinding &key : keys)
+            (held_.count(key.keysym) ? held : free).push_back(key.keysym);
         if (!held.empty() && chance() < 0.4) {
             std::shuffle(held.begin(), held.end(), rng_);
             held.resize(between(1, int(held.size())));
@@ -142,7 +136,7 @@ Ending play(GameSession &game, unsigned long seed, const Options &options, Figur
             space_held = false;
         }
         if (switch_keys.empty() && hands.chance() < 0.2) {
-            switch_keys = FULL_SCREEN_KEYS[hands.between(0, 1)];
+            switch_keys = (hands.chance() < 0.5 ? F11_CHORD : ALT_ENTER_CHORD).keysyms;
             for (Key key : switch_keys)
                 hands.press(key);
             figures->presses[3].second++;

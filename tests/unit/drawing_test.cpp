@@ -6,13 +6,9 @@
 #include "game/game_state.h"
 #include "render/render.h"
 #include "fakes/fixtures.h"
+#include "harness/game_facts.h"
 
 namespace {
-
-const Rgb GREY = {127, 127, 127};
-const Rgb LEFT_BLUE = {0, 0, 255};
-const Rgb RIGHT_YELLOW = {255, 255, 0};
-const Rgb END_WHITE = {255, 255, 250};
 
 class Drawing : public testing::Test {
 protected:
@@ -26,7 +22,7 @@ protected:
     void SetUp() override
     {
         media = make_fixture_media();
-        picture = al_create_bitmap(800, 600);
+        picture = al_create_bitmap(WINDOW_WIDTH, WINDOW_HEIGHT);
         al_set_target_bitmap(picture);
         reset_game();
     }
@@ -77,7 +73,7 @@ TEST_F(Drawing, EachCellShowsTheTileSheetRegionOfItsCode)
                     << "cell (" << r << ", " << c << ") at (" << dx << ", " << dy << ")";
             // The hole in the floor tile shows the grey the window is cleared to.
             if ((r + 2 * c) % 3 == TILE_EMPTY) {
-                ASSERT_TRUE(close_to(cell_pixel(r, c, 19, 19), GREY))
+                ASSERT_TRUE(close_to(cell_pixel(r, c, 19, 19), CLEAR_GREY))
                     << "cell (" << r << ", " << c << ") shows " << cell_pixel(r, c, 19, 19);
             }
         }
@@ -172,8 +168,8 @@ TEST_F(Drawing, ScoresArePaddedToThreeDigitsAtFixedPlacesInThePlayersColours)
             game.right_player.score = right.score;
             al_clear_to_color(al_map_rgb(0, 0, 0));
             draw_scores(&media);
-            EXPECT_EQ(read_text(picture, 10, 10, 3, LEFT_BLUE), left.text);
-            EXPECT_EQ(read_text(picture, 730, 10, 3, RIGHT_YELLOW), right.text);
+            EXPECT_EQ(read_left_score(picture), left.text);
+            EXPECT_EQ(read_right_score(picture), right.text);
         }
     }
 }
@@ -182,10 +178,10 @@ TEST_F(Drawing, EndTextsStandInTheTopRow)
 {
     al_clear_to_color(al_map_rgb(0, 0, 0));
     draw_end_screen(&media);
-    EXPECT_EQ(read_text(picture, 96, 10, 6, END_WHITE), "KONIEC");
-    EXPECT_EQ(read_text(picture, 260, 10, 21, END_WHITE), "Ponowny start spacja.");
+    EXPECT_EQ(read_end_title(picture), END_TITLE);
+    EXPECT_EQ(read_end_hint(picture), END_HINT);
     // The end texts are a touch off white: blue 250.
-    EXPECT_EQ(pixel_at(picture, 96 + 2, 10 + 1 + 0), (Rgb{255, 255, 250}));
+    EXPECT_EQ(pixel_at(picture, END_TITLE_X + 2, TEXT_Y + 1 + 0), END_WHITE);
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "game/board.h"
+#include "harness/game_facts.h"
+#include "render/render.h"
+
 static const std::string MEDIA_DIR = DROMELKA_SOURCE_DIR "/media";
-static const int TILE = 40;
-static const int FRAME_COUNT = 7;
 static const char *GENERATED[] = {"kafelki.png", "ono.png", "courier_16.png", "kursor.png", "ikona.bmp"};
 
 class media_files : public ::testing::Test {
@@ -47,9 +49,10 @@ static bool same_colour(ALLEGRO_COLOR a, ALLEGRO_COLOR b)
 static int cell_difference(ALLEGRO_BITMAP *bmp, int first, int second)
 {
     int differing = 0;
-    for (int y = 0; y < TILE; y++) {
-        for (int x = 0; x < TILE; x++) {
-            if (!same_colour(al_get_pixel(bmp, first * TILE + x, y), al_get_pixel(bmp, second * TILE + x, y)))
+    for (int y = 0; y < TILE_SIZE; y++) {
+        for (int x = 0; x < TILE_SIZE; x++) {
+            if (!same_colour(al_get_pixel(bmp, first * TILE_SIZE + x, y),
+                             al_get_pixel(bmp, second * TILE_SIZE + x, y)))
                 differing++;
         }
     }
@@ -75,8 +78,8 @@ TEST_F(media_files, tile_sheet_holds_three_distinct_tiles)
 {
     ALLEGRO_BITMAP *tiles = load("kafelki.png");
     ASSERT_NE(tiles, nullptr);
-    EXPECT_GE(al_get_bitmap_width(tiles), 3 * TILE);
-    EXPECT_GE(al_get_bitmap_height(tiles), TILE);
+    EXPECT_GE(al_get_bitmap_width(tiles), 3 * TILE_SIZE);
+    EXPECT_GE(al_get_bitmap_height(tiles), TILE_SIZE);
     // A few identical pixels are fine (the pickup sits on the floor tile),
     // but each pair must differ clearly.
     EXPECT_GT(cell_difference(tiles, 0, 1), 100);
@@ -89,10 +92,10 @@ TEST_F(media_files, sprite_strip_animates)
 {
     ALLEGRO_BITMAP *strip = load("ono.png");
     ASSERT_NE(strip, nullptr);
-    EXPECT_GE(al_get_bitmap_width(strip), FRAME_COUNT * TILE);
-    EXPECT_GE(al_get_bitmap_height(strip), TILE);
-    for (int i = 0; i < FRAME_COUNT; i++)
-        EXPECT_GT(cell_difference(strip, i, (i + 1) % FRAME_COUNT), 20) << "frame " << i;
+    EXPECT_GE(al_get_bitmap_width(strip), ANIM_FRAMES * TILE_SIZE);
+    EXPECT_GE(al_get_bitmap_height(strip), TILE_SIZE);
+    for (int i = 0; i < ANIM_FRAMES; i++)
+        EXPECT_GT(cell_difference(strip, i, (i + 1) % ANIM_FRAMES), 20) << "frame " << i;
     al_destroy_bitmap(strip);
 }
 
@@ -105,7 +108,7 @@ TEST_F(media_files, font_covers_printable_ascii)
     ASSERT_GE(count, 1);
     EXPECT_LE(ranges[0], 32);
     EXPECT_GE(ranges[1], 121);
-    EXPECT_GT(al_get_text_width(font, "KONIEC"), 0);
+    EXPECT_GT(al_get_text_width(font, END_TITLE.c_str()), 0);
     EXPECT_GT(al_get_font_line_height(font), 8);
     al_destroy_font(font);
 }

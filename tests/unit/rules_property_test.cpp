@@ -23,6 +23,7 @@
 #include "render/render.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fixtures.h"
+#include "harness/game_facts.h"
 
 namespace {
 
@@ -31,24 +32,29 @@ struct Cell {
 };
 
 // Moves in the order the rules try them, with the facing each one gives.
-struct Direction {
+struct Move {
     const char *name;
-    int right_player_key;
-    int left_player_key;
+    Direction direction;
     int row_step, column_step;
     int flags;
     float angle;
 };
-const Direction DIRECTIONS[] = {
-    {"right", ALLEGRO_KEY_RIGHT, ALLEGRO_KEY_D, 0, +1, 0, 0.0f},
-    {"left", ALLEGRO_KEY_LEFT, ALLEGRO_KEY_A, 0, -1, ALLEGRO_FLIP_HORIZONTAL, 0.0f},
-    {"down", ALLEGRO_KEY_DOWN, ALLEGRO_KEY_S, +1, 0, 0, 1.57f},
-    {"up", ALLEGRO_KEY_UP, ALLEGRO_KEY_W, -1, 0, ALLEGRO_FLIP_VERTICAL, 4.71f},
+const Move MOVES[] = {
+    {"right", RIGHT, 0, +1, 0, 0.0f},
+    {"left", LEFT, 0, -1, ALLEGRO_FLIP_HORIZONTAL, 0.0f},
+    {"down", DOWN, +1, 0, 0, 1.57f},
+    {"up", UP, -1, 0, ALLEGRO_FLIP_VERTICAL, 4.71f},
 };
 
-const int PLAY_KEYS[] = {ALLEGRO_KEY_RIGHT, ALLEGRO_KEY_LEFT, ALLEGRO_KEY_DOWN, ALLEGRO_KEY_UP,
-                         ALLEGRO_KEY_D,     ALLEGRO_KEY_A,    ALLEGRO_KEY_S,    ALLEGRO_KEY_W,
-                         ALLEGRO_KEY_SPACE};
+// Both players' keys, then Space.
+const std::vector<int> PLAY_KEYS = [] {
+    std::vector<int> keys;
+    for (const KeyBinding *player_keys : {RIGHT_PLAYER_KEYS, LEFT_PLAYER_KEYS})
+        for (Direction d : {RIGHT, LEFT, DOWN, UP})
+            keys.push_back(player_keys[d].allegro);
+    keys.push_back(ALLEGRO_KEY_SPACE);
+    return keys;
+}();
 
 // Everything an operation may change: the game and the loop's values.
 struct World {
@@ -89,9 +95,9 @@ bool open_cell(const Board &board, int row, int column)
            board[row][column] != TILE_WALL;
 }
 
-int key_of(const Direction &d, bool right_player)
+int key_of(const Move &m, bool right_player)
 {
-    return right_player ? d.right_player_key : d.left_player_key;
+    return (right_player ? RIGHT_PLAYER_KEYS : LEFT_PLAYER_KEYS)[m.direction].allegro;
 }
 
 // --- What holds after every operation ---------------------------------------
@@ -116,8 +122,8 @@ std::string check_sound(const World &w)
         if (!open_cell(w.game.board, p->row, p->column))
             return "a player stands off the board or on a wall: " + describe(*p);
         bool facing_known = false;
-        for (const Direction &d : DIRECTIONS)
-            facing_known |= p->flags == d.flags && p->angle == d.angle;
+        for (const Move &m : MOVES)
+            facing_known |= p->flags == m.flags && p->angle == m.angle;
         if (!facing_known)
             return "a player faces no way a move gives: " + describe(*p);
         if (p->score < 0)
@@ -135,14 +141,14 @@ std::string check_player_step(const Player &before, const Player &after, const B
                               const ALLEGRO_KEYBOARD_STATE &keys, bool right_player)
 {
     const char *who = right_player ? "right player" : "left player";
-    for (const Direction &d : DIRECTIONS) {
-        int row = before.row + d.row_step, column = before.column + d.column_step;
-        if (!al_key_down(&keys, key_of(d, right_player)) || !open_cell(board, row, column))
+    for (const Move &m : MOVES) {
+        int row = before.row + m.row_step, column = before.column + m.column_step;
+        if (!al_key_down(&keys, key_of(m, right_player)) || !open_cell(board, row, column))
             continue;
         // The first held key with an open cell is the move.
-        if (after.row != row || after.column != column || after.flags != d.flags ||
-            after.angle != d.angle || after.score != before.score)
-            return std::string(who) + " should have gone " + d.name + " from " +
+        if (after.row != row || after.column != column || after.flags != m.flags ||
+            after.angle != m.angle || after.score != before.score)
+            return std::string(who) + " should have gone " + m.name + " from " +
                    describe(before) + ", is " + describe(after);
         return "";
     }
@@ -267,7 +273,7 @@ void random_state(std::mt19937 &random, World *w)
             Cell cell = open[random() % open.size()];
             p->row = cell.row;
             p->column = cell.column;
-            const Direction &facing = DIRECTIONS[random() % 4];
+            const Move &facing = MOVES[random() % 4];
             p->flags = facing.flags;
             p->angle = facing.angle;
             collect_pickups();

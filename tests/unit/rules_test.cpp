@@ -11,13 +11,9 @@
 #include "render/render.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fixtures.h"
+#include "harness/game_facts.h"
 
 namespace {
-
-enum Direction { RIGHT, LEFT, DOWN, UP };
-const int RIGHT_PLAYER_KEYS[] = {ALLEGRO_KEY_RIGHT, ALLEGRO_KEY_LEFT, ALLEGRO_KEY_DOWN,
-                                 ALLEGRO_KEY_UP};
-const int LEFT_PLAYER_KEYS[] = {ALLEGRO_KEY_D, ALLEGRO_KEY_A, ALLEGRO_KEY_S, ALLEGRO_KEY_W};
 
 // A facing no move gives, so that a kept facing is told from a new one.
 const int UNMOVED_FLAGS = 3;
@@ -81,19 +77,19 @@ const MoveCase MOVE_CASES[] = {
 class MoveTable : public testing::TestWithParam<bool> {};
 
 // The snapshot of the given directions held on one player's keys.
-ALLEGRO_KEYBOARD_STATE holding(const std::vector<Direction> &held, const int *keys_of)
+ALLEGRO_KEYBOARD_STATE holding(const std::vector<Direction> &held, const KeyBinding *keys_of)
 {
     ALLEGRO_KEYBOARD_STATE keys{};
     for (Direction d : held)
-        set_key_down(&keys, keys_of[d]);
+        set_key_down(&keys, keys_of[d].allegro);
     return keys;
 }
 
 TEST_P(MoveTable, EachPlayerTriesRightLeftDownUpAndTakesTheFirstOpenCell)
 {
     const bool right_player = GetParam();
-    const int *keys_of = right_player ? RIGHT_PLAYER_KEYS : LEFT_PLAYER_KEYS;
-    const int *other_keys = right_player ? LEFT_PLAYER_KEYS : RIGHT_PLAYER_KEYS;
+    const KeyBinding *keys_of = right_player ? RIGHT_PLAYER_KEYS : LEFT_PLAYER_KEYS;
+    const KeyBinding *other_keys = right_player ? LEFT_PLAYER_KEYS : RIGHT_PLAYER_KEYS;
 
     for (const MoveCase &move : MOVE_CASES) {
         SCOPED_TRACE(move.name);
