@@ -2,7 +2,9 @@
 // 300 tiles, two tinted sprites, two scores) from the same media files, with
 // the least work Allegro allows, and the same input calls a pass needs: one
 // event poll and one keyboard snapshot. "--unbatched" draws the 300 tiles
-// one by one, to show what batching saves.
+// one by one, to show what batching saves. "--full-screen" switches the
+// window to full screen and draws the picture into an 800x600 canvas, shown
+// enlarged by the game's fit on black, as the game does there.
 
 #include <cstring>
 
@@ -10,12 +12,17 @@
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
 
+#include "full_screen.h"
 #include "game/board.h"
+#include "game_facts.h"
 #include "pass_timing.h"
+#include "render/colors.h"
 
 // Everything a pass needs, loaded once.
 struct Floor {
     bool unbatched;
+    ALLEGRO_DISPLAY *display;
+    ALLEGRO_BITMAP *canvas;  // NULL in the window
     ALLEGRO_EVENT_QUEUE *queue;
     ALLEGRO_FONT *font;
     ALLEGRO_BITMAP *tiles;
@@ -32,6 +39,8 @@ static bool floor_pass(void *context)
         return false;
     al_get_keyboard_state(&floor->keys);
 
+    if (floor->canvas)
+        al_set_target_bitmap(floor->canvas);
     al_clear_to_color(floor->grey);
     al_hold_bitmap_drawing(!floor->unbatched);
     for (int r = 0; r < BOARD_ROWS; r++)
@@ -44,9 +53,18 @@ static bool floor_pass(void *context)
                                  TILE_SIZE * 19, TILE_SIZE * 14, ALLEGRO_FLIP_HORIZONTAL);
     al_draw_tinted_bitmap_region(floor->sprite, floor->blue, 0, 0, TILE_SIZE, TILE_SIZE, 0,
                                  TILE_SIZE * 14, 0);
-    al_draw_text(floor->font, floor->blue, 10, 10, 0, "  0");
-    al_draw_text(floor->font, floor->yellow, 730, 10, 0, "  0");
+    al_draw_text(floor->font, floor->blue, LEFT_SCORE_X, TEXT_Y, 0, "  0");
+    al_draw_text(floor->font, floor->yellow, RIGHT_SCORE_X, TEXT_Y, 0, "  0");
     al_hold_bitmap_drawing(false);
+    if (floor->canvas) {
+        al_set_target_backbuffer(floor->display);
+        int width = al_get_display_width(floor->display);
+        int height = al_get_display_height(floor->display);
+        PictureFit fit = fit_picture(width, height);
+        al_clear_to_color(al_map_rgb(0, 0, 0));
+        al_draw_scaled_bitmap(floor->canvas, 0, 0, 800, 600, fit.x, fit.y, fit.width, fit.height,
+                              0);
+    }
     al_flip_display();
     return true;
 }
@@ -54,23 +72,31 @@ static bool floor_pass(void *context)
 int main(int argc, char **argv)
 {
     Floor floor = {};
-    floor.unbatched = argc > 1 && strcmp(argv[1], "--unbatched") == 0;
+    floor.unbatched = has_option(argc, argv, "--unbatched");
 
     al_init();
     al_install_keyboard();
     al_init_image_addon();
     al_init_font_addon();
-    ALLEGRO_DISPLAY *display = al_create_display(800, 600);
+    ALLEGRO_DISPLAY *display = al_create_display(WINDOW_WIDTH, WINDOW_HEIGHT);
     floor.font = al_load_font("media/courier_16.png", 0, 0);
     floor.tiles = al_load_bitmap("media/kafelki.png");
     floor.sprite = al_load_bitmap("media/ono.png");
     if (!display || !floor.font || !floor.tiles || !floor.sprite)
         return 1;
+    floor.display = display;
+    if (has_option(argc, argv, "--full-screen")) {
+        al_set_display_flag(display, ALLEGRO_FULLSCREEN_WINDOW, true);
+        al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP | ALLEGRO_MIN_LINEAR);
+        floor.canvas = al_create_bitmap(800, 600);
+        if (!floor.canvas)
+            return 1;
+    }
     floor.queue = al_create_event_queue();
     al_register_event_source(floor.queue, al_get_display_event_source(display));
 
-    floor.grey = al_map_rgb_f(0.5, 0.5, 0.5);
-    floor.yellow = al_map_rgb(255, 255, 0);
-    floor.blue = al_map_rgb(0, 0, 255);
+    floor.grey = CLEAR_COLOR;
+    floor.yellow = RIGHT_PLAYER_COLOR;
+    floor.blue = LEFT_PLAYER_COLOR;
     return time_passes(argc, argv, floor_pass, &floor);
 }

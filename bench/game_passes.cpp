@@ -1,10 +1,12 @@
 // The game's own start-up and frame passes, timed. Only the keyboard is not
 // a person's: scripted_keys.cpp adds the keys of two players who keep
-// walking to the nearest pickup.
+// walking to the nearest pickup. "--full-screen" switches the window to
+// full screen first, as F11 does.
 
 #include <cstdio>
 
 #include "frame_loop.h"
+#include "full_screen.h"
 #include "media.h"
 #include "pass_timing.h"
 #include "scripted_keys.h"
@@ -29,6 +31,8 @@ int main(int argc, char **argv)
     Game game = {};
     if (!start_up(&game.display, &game.queue, &game.media, &game.loop))
         return 1;
+    if (has_option(argc, argv, "--full-screen"))
+        switch_full_screen(game.display);
     int status = time_passes(argc, argv, game_pass, &game);
     // Proof that the players were really playing.
     printf("pickups_taken %d\n", pickups_taken());

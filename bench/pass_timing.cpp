@@ -44,6 +44,14 @@ static double measured_seconds(int argc, char **argv)
     return DEFAULT_SECONDS;
 }
 
+bool has_option(int argc, char **argv, const char *name)
+{
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
 static int by_length(const void *a, const void *b)
 {
     long long x = *(const long long *)a, y = *(const long long *)b;

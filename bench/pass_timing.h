@@ -10,3 +10,6 @@ typedef bool (*Pass)(void *context);
 // one shown by the first pass; the window starts after a short warm-up and
 // lasts "--seconds S" (default 3). Returns the program's exit code.
 int time_passes(int argc, char **argv, Pass pass, void *context);
+
+// True when the option (such as "--full-screen") is among the arguments.
+bool has_option(int argc, char **argv, const char *name);

@@ -8,19 +8,17 @@
 
 #include "game/game_state.h"
 #include "game/rules.h"
+#include "game_facts.h"
 
-// Right, left, down, up: the order in which the game tries the keys.
+// By Direction: right, left, down, up, the order in which the game tries
+// the keys.
 static const int ROW_STEP[4] = {0, 0, +1, -1};
 static const int COLUMN_STEP[4] = {+1, -1, 0, 0};
-static const int RIGHT_PLAYER_KEYS[4] = {ALLEGRO_KEY_RIGHT, ALLEGRO_KEY_LEFT, ALLEGRO_KEY_DOWN,
-                                         ALLEGRO_KEY_UP};
-static const int LEFT_PLAYER_KEYS[4] = {ALLEGRO_KEY_D, ALLEGRO_KEY_A, ALLEGRO_KEY_S,
-                                        ALLEGRO_KEY_W};
 
 // The way a player was sent, kept until it moves or a pickup goes.
 struct Heading {
     int row, column, pickups_left;
-    int direction;  // index into the tables above, -1 for none
+    int direction;  // a Direction, -1 for none
 };
 
 static int taken = 0;
@@ -76,8 +74,8 @@ static void press(ALLEGRO_KEYBOARD_STATE *keys, int keycode)
     keys->__key_down__internal__[keycode / 32] |= 1u << (keycode % 32);
 }
 
-static void steer(ALLEGRO_KEYBOARD_STATE *keys, const Player *player, const int player_keys[4],
-                  Heading *heading)
+static void steer(ALLEGRO_KEYBOARD_STATE *keys, const Player *player,
+                  const KeyBinding player_keys[4], Heading *heading)
 {
     if (heading->row != player->row || heading->column != player->column ||
         heading->pickups_left != pickups_left()) {
@@ -85,7 +83,7 @@ static void steer(ALLEGRO_KEYBOARD_STATE *keys, const Player *player, const int 
                            direction_to_nearest_pickup(player)};
     }
     if (heading->direction >= 0)
-        press(keys, player_keys[heading->direction]);
+        press(keys, player_keys[heading->direction].allegro);
 }
 
 extern "C" {

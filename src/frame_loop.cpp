@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "full_screen.h"
 #include "game/rules.h"
 #include "render/render.h"
 
@@ -31,9 +32,17 @@ PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Med
             return PASS_CLOSE;
         if (event.type == ALLEGRO_EVENT_DISPLAY_SWITCH_OUT && !forget_held_keys())
             return PASS_NO_KEYBOARD;
+        // Entering or leaving full screen; from now on the pass draws at
+        // the new size.
+        if (event.type == ALLEGRO_EVENT_DISPLAY_RESIZE)
+            al_acknowledge_resize(display);
     }
 
+    ALLEGRO_KEYBOARD_STATE before = loop->keys;
     al_get_keyboard_state(&loop->keys);
+    if (full_screen_pressed(&before, &loop->keys))
+        switch_full_screen(display);
+    ALLEGRO_BITMAP *canvas = begin_picture(display, &loop->canvas);
 
     // The board is drawn as it stood before this pass's moves, the players
     // where they stand after them.
@@ -48,6 +57,7 @@ PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Med
     if (game_over())
         draw_end_screen(media);
     al_hold_bitmap_drawing(false);
+    show_picture(display, canvas);
 
     if (media->cursor)
         al_set_mouse_cursor(display, media->cursor);
@@ -65,6 +75,9 @@ int run_frame_loop(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, Media *
             al_destroy_bitmap(media->left_sprite);
             media->right_sprite = NULL;
             media->left_sprite = NULL;
+            if (loop->canvas)
+                al_destroy_bitmap(loop->canvas);
+            loop->canvas = NULL;
             al_destroy_display(display);
             return 0;
         }

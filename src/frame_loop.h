@@ -12,6 +12,7 @@ struct FrameLoop {
     double last_step_time;        // movement clock
     double last_anim_time;        // animation clock
     int anim_frame;               // 0..6, shown by both players
+    ALLEGRO_BITMAP *canvas;       // the picture in full screen; NULL until then
 };
 
 enum PassEnd {

@@ -15,7 +15,8 @@ TEST(FirstPicture, EveryCellShowsItsTileAndThePlayersStandOnTheirStartCells)
     std::string off = cell_off_the_starting_board(first);
     if (!off.empty())
         game.fail(first, "every cell to show its tile of media/kafelki.png; " + off + " does not");
-    game.expect(first, first.pickups_shown() == 190, "190 pickups");
+    game.expect(first, first.pickups_shown() == FRESH_BOARD_PICKUPS,
+                std::to_string(FRESH_BOARD_PICKUPS) + " pickups");
     // Yellow on the bottom-right cell, flipped to face left; blue on the
     // bottom-left cell, facing right as the strip is drawn.
     game.expect(first, stands_at(first.right, 14, 19) && first.right.facing == FACING_LEFT,
@@ -37,7 +38,8 @@ TEST(FirstPicture, BothPlayersCycleThroughTheSevenFramesInOrder)
     // one reads fewer pictures and skips some, but not the same frame round
     // after round.
     int changes = 0;
-    while (changes < 2 * FRAMES || (seen.size() < size_t(FRAMES) && changes < 10 * FRAMES)) {
+    while (changes < 2 * ANIMATION_FRAMES ||
+           (seen.size() < size_t(ANIMATION_FRAMES) && changes < 10 * ANIMATION_FRAMES)) {
         double last_taken = scene.taken;
         scene = game.wait_for(
             [last](const Scene &s) {
@@ -49,17 +51,18 @@ TEST(FirstPicture, BothPlayersCycleThroughTheSevenFramesInOrder)
             game.fail(scene, "both players to show the same frame");
         // Frames only go forward, one a 0.1 s step; pictures that the test
         // missed, a few on a busy machine, may skip some.
-        int forward = (scene.right.frame - last + FRAMES) % FRAMES;
+        int forward = (scene.right.frame - last + ANIMATION_FRAMES) % ANIMATION_FRAMES;
         if (forward > 3 + int((scene.taken - last_taken) / 0.1))
-            game.fail(scene, "frame " + std::to_string((last + 1) % FRAMES) + " after frame " +
-                                 std::to_string(last));
+            game.fail(scene, "frame " + std::to_string((last + 1) % ANIMATION_FRAMES) +
+                                 " after frame " + std::to_string(last));
         seen.insert(scene.right.frame);
         last = scene.right.frame;
         changes++;
     }
-    game.expect(scene, seen.size() == size_t(FRAMES),
-                "all seven frames shown; " + std::to_string(seen.size()) + " were seen in " +
-                    std::to_string(changes) + " changes of the picture");
+    game.expect(scene, seen.size() == size_t(ANIMATION_FRAMES),
+                "all " + std::to_string(ANIMATION_FRAMES) + " frames shown; " +
+                    std::to_string(seen.size()) + " were seen in " + std::to_string(changes) +
+                    " changes of the picture");
     game.expect(scene, stands_at(scene.right, 14, 19) && stands_at(scene.left, 14, 0),
                 "both players still on their start cells");
 }

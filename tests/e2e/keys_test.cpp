@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string cell_text(Cell c)
-{
-    return "(" + std::to_string(c.row) + ", " + std::to_string(c.column) + ")";
-}
-
 Cell where(const Scene &scene, const Controls &player)
 {
     const PlayerSeen &seen = scene.*(player.seen);
@@ -31,7 +26,7 @@ Scene walk_until_stopped(GameSession &game, const Controls &player, Direction di
     const std::string name = player.name;
     int frames = 0, cells = 0, last_frame = (scene.*player.seen).frame;
     int paced_from = 0;  // the cells walked when the pace count began
-    game.hold(player.keys[direction]);
+    game.hold(player.keys[direction].keysym);
     while (!(where(scene, player) == stop)) {
         double last_taken = scene.taken;
         scene = game.wait_for(
@@ -42,7 +37,7 @@ Scene walk_until_stopped(GameSession &game, const Controls &player, Direction di
             "the " + name + " to walk " + facing_name(facing_of(direction)) + " from " +
                 cell_text(start) + " to " + cell_text(stop));
         const PlayerSeen &p = scene.*(player.seen);
-        frames += (p.frame - last_frame + FRAMES) % FRAMES;
+        frames += (p.frame - last_frame + ANIMATION_FRAMES) % ANIMATION_FRAMES;
         last_frame = p.frame;
         bool counted = scene.taken - last_taken <= FRAME_COUNT_GAP_SECONDS;
         // Where along the way it is now; a cell off the way, or past the
@@ -73,7 +68,7 @@ Scene walk_until_stopped(GameSession &game, const Controls &player, Direction di
     scene = game.wait_frames(3);
     if (!(where(scene, player) == stop))
         game.fail(scene, "the " + name + " to stay on " + cell_text(stop) + " with the key held");
-    game.let_go(player.keys[direction]);
+    game.let_go(player.keys[direction].keysym);
     if (!(start == stop) && (scene.*player.seen).facing != facing_of(direction))
         game.fail(scene, "the " + name + " to face " + facing_name(facing_of(direction)));
     // Every cell it walked over is floor now.
@@ -89,10 +84,11 @@ Scene walk_until_stopped(GameSession &game, const Controls &player, Direction di
 void expect_scores(GameSession &game, const Scene &scene, int left, int right)
 {
     if (scene.left_score != score_text(left) || scene.right_score != score_text(right))
-        game.fail(scene, "the scores \"" + score_text(left) + "\" in blue at (10, 10) and \"" +
-                             score_text(right) + "\" in yellow at (730, 10)");
-    if (scene.pickups_shown() != 190 - left - right)
-        game.fail(scene, std::to_string(190 - left - right) + " pickups left on the board");
+        game.fail(scene, "the scores \"" + score_text(left) + "\" in blue and \"" +
+                             score_text(right) + "\" in yellow");
+    int on_board = FRESH_BOARD_PICKUPS - left - right;
+    if (scene.pickups_shown() != on_board)
+        game.fail(scene, std::to_string(on_board) + " pickups left on the board");
 }
 
 TEST(Keys, ArrowKeysWalkTheRightPlayer)

@@ -13,8 +13,8 @@ namespace {
 int pickups_left(const Scene &scene)
 {
     int count = 0;
-    for (int row = 0; row < ROWS; row++)
-        for (int column = 0; column < COLS; column++)
+    for (int row = 0; row < BOARD_ROWS; row++)
+        for (int column = 0; column < BOARD_COLS; column++)
             if (scene.tiles[row][column] == 1 && !stands_at(scene.right, row, column) &&
                 !stands_at(scene.left, row, column))
                 count++;
@@ -36,15 +36,16 @@ struct Counts {
     {
         int left_now = score_of(scene.left_score), right_now = score_of(scene.right_score);
         int left_on_board = pickups_left(scene);
-        if (left_now < left || right_now < right || left_now + right_now != 190 - left_on_board)
-            game.fail(scene, "two scores that add up to the " + std::to_string(190 - left_on_board) +
+        int gone = FRESH_BOARD_PICKUPS - left_on_board;
+        if (left_now < left || right_now < right || left_now + right_now != gone)
+            game.fail(scene, "two scores that add up to the " + std::to_string(gone) +
                                  " pickups gone, neither lower than before (left " +
                                  std::to_string(left) + ", right " + std::to_string(right) + ")");
         left = left_now;
         right = right_now;
         if (left_on_board == 0 && !scene.end_texts_shown())
-            game.fail(scene, "\"KONIEC\" at (96, 10) and \"Ponowny start spacja.\" at (260, 10) "
-                             "in (255, 255, 250) once the last pickup is taken");
+            game.fail(scene, "the end texts \"" + END_TITLE + "\" and \"" + END_HINT +
+                                 "\" once the last pickup is taken");
         if (left_on_board > 0 && !scene.end_texts_absent())
             game.fail(scene, "no end texts while pickups are left");
     }

@@ -6,14 +6,12 @@
 // All of it in the test's own private Xvfb.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game_process.h"
@@ -65,25 +63,6 @@ struct Started {
     ~Started() { discard_game(game); }
 };
 
-// Escape held by the test, let go whatever the test's end, so that the key
-// is not left down in the display.
-struct HeldEscape {
-    HeldEscape() { press_key(XK_Escape); }
-    ~HeldEscape() { release_key(XK_Escape); }
-};
-
-std::string title_within(WindowId window, const std::string &wanted, double seconds)
-{
-    // The game titles its window just after it maps it.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    std::string title = window_title(window);
-    while (title != wanted && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        title = window_title(window);
-    }
-    return title;
-}
-
 class Launcher : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -128,34 +107,30 @@ TEST_F(Launcher, ExecLineOfMovedInstallStartsGameThatEscapeEnds)
     std::vector<std::string> command = exec_words(entry["Exec"]);
     ASSERT_FALSE(command.empty()) << entry_file << " has no Exec line";
 
-    Started started{start_command(command, ELSEWHERE.string(), private_display_name(),
-                                  (MOVED / "bin").string())};
+    GameStart start;
+    start.command = command;
+    start.folder = ELSEWHERE.string();
+    start.path_front = (MOVED / "bin").string();
     // The launcher execs the game, so the window belongs to the process it
-    // started as.
-    WindowId window = find_window_of(started.game.pid, WINDOW_SECONDS);
-    ASSERT_NE(window, NO_WINDOW) << "no window of the game started by Exec=" << entry["Exec"]
-                                 << " within " << WINDOW_SECONDS << " s; it "
-                                 << wait_for_end(started.game, 0) << " and said: "
-                                 << stderr_of(started.game);
-    EXPECT_EQ(title_within(window, "Dromelka-2013", WINDOW_SECONDS), "Dromelka-2013");
+    // started as: the session finds it by that process and waits for the
+    // first picture of the game.
+    GameSession game(start);
+    EXPECT_EQ(window_title(game.window()), "Dromelka-2013");
 
     // Docks and task switchers match the window to its entry by this.
-    WindowClass names = window_class(window);
+    WindowClass names = window_class(game.window());
     EXPECT_FALSE(names.class_name.empty()) << "the game's window has no WM_CLASS";
     EXPECT_EQ(entry["StartupWMClass"], names.class_name)
         << "StartupWMClass of " << entry_file << " against the class in the window's WM_CLASS";
 
-    point_into(window, 400, 300);
-    Ending ending;
-    {
-        // The game reads the keyboard by polling, so Escape stays down until
-        // it quits.
-        HeldEscape escape;
-        ending = wait_for_end(started.game, WINDOW_SECONDS);
-    }
+    // The game reads the keyboard by polling, so Escape stays down until it
+    // quits.
+    game.hold(XK_Escape);
+    Ending ending = game.wait_for_end(WINDOW_SECONDS);
+    game.let_go(XK_Escape);
     EXPECT_TRUE(ending.ended && ending.exited && ending.code == 0)
         << "after Escape the game " << ending << " (its media not found?); it said: "
-        << stderr_of(started.game);
+        << stderr_of(game.process());
 }
 
 }  // namespace

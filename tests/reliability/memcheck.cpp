@@ -5,7 +5,7 @@
 // Passes when the game shows its moves, exits with code 0 and memcheck finds
 // no invalid read or write, no use of an uninitialised value and no memory
 // definitely lost. What memcheck says of the graphics driver and the
-// libraries is suppressed by tests/sanitizers/valgrind.supp, which names only
+// libraries is suppressed by tests/reliability/valgrind.supp, which names only
 // them.
 
 #include <chrono>
@@ -16,7 +16,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "running_game.h"
 #include "session.h"
@@ -64,23 +63,22 @@ struct Script {
         Scene before = game.scene();
         press(move.right);
         press(move.left);
-        auto started = std::chrono::steady_clock::now(), pressed = started;
-        for (;;) {
-            check_running(game, std::string("while ") + move.names + " were held");
-            Scene now = game.scene();
-            if (now.left_score != before.left_score && now.right_score != before.right_score)
-                break;
-            if (seconds_since(started) > MOVE_SECONDS)
-                game.fail(now, "both scores to change while " + std::string(move.names) +
-                                   " were held for " + std::to_string(int(MOVE_SECONDS)) + " s");
-            if (seconds_since(pressed) > PRESS_AGAIN_SECONDS) {
-                game.let_go_all();
-                press(move.right);
-                press(move.left);
-                pressed = std::chrono::steady_clock::now();
-            }
-            std::this_thread::sleep_for(std::chrono::duration<double>(READ_PAUSE_SECONDS));
-        }
+        auto pressed = std::chrono::steady_clock::now();
+        wait_while_running(
+            game,
+            [&](const Scene &now) {
+                if (now.left_score != before.left_score && now.right_score != before.right_score)
+                    return true;
+                if (seconds_since(pressed) > PRESS_AGAIN_SECONDS) {
+                    game.let_go_all();
+                    press(move.right);
+                    press(move.left);
+                    pressed = std::chrono::steady_clock::now();
+                }
+                return false;
+            },
+            "both scores to change while " + std::string(move.names) + " were held",
+            MOVE_SECONDS);
         game.let_go_all();
     }
 
@@ -88,7 +86,7 @@ struct Script {
     {
         return wait_while_running(
                    game, [&](const Scene &s) { return !(s.picture == old); },
-                   "a new picture " + when, START_SECONDS, READ_PAUSE_SECONDS)
+                   "a new picture " + when, START_SECONDS)
             .picture;
     }
 

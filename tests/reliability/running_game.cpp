@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <sstream>
-#include <thread>
 
 #include "game_process.h"
 #include "x_display.h"
@@ -31,18 +30,14 @@ void check_running(GameSession &game, const std::string &when)
 }
 
 Scene wait_while_running(GameSession &game, const std::function<bool(const Scene &)> &done,
-                         const std::string &what, double seconds, double pause_seconds)
+                         const std::string &what, double seconds)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        check_running(game, "while waiting for " + what);
-        Scene now = game.scene();
-        if (done(now))
-            return now;
-        if (std::chrono::steady_clock::now() >= deadline)
-            game.fail(now, what + " within " + std::to_string(int(seconds)) + " s");
-        std::this_thread::sleep_for(std::chrono::duration<double>(pause_seconds));
-    }
+    return game.wait_for(
+        [&](const Scene &now) {
+            check_running(game, "while waiting for " + what);
+            return done(now);
+        },
+        what, seconds);
 }
 
 Ending quit_with_escape(GameSession &game, double seconds)

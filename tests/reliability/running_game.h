@@ -20,10 +20,10 @@ double seconds_since(std::chrono::steady_clock::time_point start);
 // Throws a GameError that says how the game ended, if it has, and when.
 void check_running(GameSession &game, const std::string &when);
 
-// Reads pictures, a pause apart, until done holds for one; fails with what
-// when none does in the given seconds, or when the game ends first.
+// Reads pictures until done holds for one; fails with what when none does
+// in the given seconds, or when the game ends first.
 Scene wait_while_running(GameSession &game, const std::function<bool(const Scene &)> &done,
-                         const std::string &what, double seconds, double pause_seconds);
+                         const std::string &what, double seconds);
 
 // Lets go of every key, presses Escape as a player does and waits for the
 // game to end; throws a GameError when it still runs after the given

@@ -1,10 +1,13 @@
 // Random play of the built game in a private Xvfb for a given time:
 // soak [--seconds S] [--seed N] [--warm-up S] [--growth-limit MIB] [--still-limit S]
 //
-// Both players press and release their keys at random, often several at
-// once, Space comes now and then and the pointer wanders over the window.
+// The game runs on a desktop (openbox), where F11 and Alt+Enter switch it
+// to full screen and back. Both players press and release their keys at
+// random, often several at once, Space comes now and then, one of the two
+// switches about twice a second, and the pointer wanders over the window.
 // Every half second the window's picture is read back and every second the
-// game's resident memory (VmRSS). Fails when the game dies, when its picture
+// game's resident memory (VmRSS), taken while the game is in its window, so
+// that the samples are of one size of picture. Fails when the game dies, when its picture
 // stands still for too long while keys are pressed, when its memory grows
 // after the warm-up by more than the limit, or when Escape does not end it
 // with code 0. The seed it prints replays the same random play.
@@ -24,6 +27,7 @@
 
 #include "running_game.h"
 #include "session.h"
+#include "window_manager.h"
 #include "x_display.h"
 
 namespace {
@@ -34,11 +38,6 @@ constexpr double MEMORY_EVERY = 1.0;
 // Memory figures are medians of this many samples, so that one sample taken
 // while the driver briefly holds a buffer more does not count as growth.
 constexpr size_t MEDIAN_OF = 5;
-constexpr int WINDOW_WIDTH = 800;
-constexpr int WINDOW_HEIGHT = 600;
-
-const std::vector<Key> RIGHT_PLAYER_KEYS = {XK_Right, XK_Left, XK_Down, XK_Up};
-const std::vector<Key> LEFT_PLAYER_KEYS = {XK_d, XK_a, XK_s, XK_w};
 
 struct Options {
     double seconds = 60;
@@ -55,9 +54,10 @@ struct MemorySample {
 
 struct Figures {
     std::vector<std::pair<std::string, int>> presses = {
-        {"right player", 0}, {"left player", 0}, {"Space", 0}};
+        {"right player", 0}, {"left player", 0}, {"Space", 0}, {"full screen", 0}};
     size_t most_held = 0;
     int pointer_moves = 0;
+    int switches_seen = 0;  // the window's width changed between two looks
     int pictures = 0;
     int picture_changes = 0;
     double longest_still = 0;
@@ -72,11 +72,11 @@ public:
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
 
     // One player's hand: lets go of keys, or presses one more.
-    void play_keys(const std::vector<Key> &keys, int *presses)
+    void play_keys(const KeyBinding (&keys)[4], int *presses)
     {
         std::vector<Key> held, free;
-        for (Key key : keys)
-            (held_.count(key) ? held : free).push_back(key);
+        for (const KeyBinding &key : keys)
+            (held_.count(key.keysym) ? held : free).push_back(key.keysym);
         if (!held.empty() && chance() < 0.4) {
             std::shuffle(held.begin(), held.end(), rng_);
             held.resize(between(1, int(held.size())));
@@ -115,6 +115,9 @@ Ending play(GameSession &game, unsigned long seed, const Options &options, Figur
     int x = WINDOW_WIDTH / 2, y = WINDOW_HEIGHT / 2;
     bool space_held = false;
     double space_until = 0;
+    std::vector<Key> switch_keys;
+    double switch_until = 0;
+    int last_width = 0;
     for (double now; (now = seconds_since(started)) < options.seconds;) {
         char when[64];
         snprintf(when, sizeof when, "by itself after %.1f s of play", now);
@@ -131,6 +134,17 @@ Ending play(GameSession &game, unsigned long seed, const Options &options, Figur
         } else if (space_held && now >= space_until) {
             hands.let_go(XK_space);
             space_held = false;
+        }
+        if (switch_keys.empty() && hands.chance() < 0.2) {
+            switch_keys = (hands.chance() < 0.5 ? F11_CHORD : ALT_ENTER_CHORD).keysyms;
+            for (Key key : switch_keys)
+                hands.press(key);
+            figures->presses[3].second++;
+            switch_until = now + 0.05 + 0.25 * hands.chance();
+        } else if (!switch_keys.empty() && now >= switch_until) {
+            for (Key key : switch_keys)
+                hands.let_go(key);
+            switch_keys.clear();
         }
         figures->most_held = std::max(figures->most_held, hands.held());
 
@@ -158,12 +172,20 @@ Ending play(GameSession &game, unsigned long seed, const Options &options, Figur
             }
             next_picture += PICTURE_EVERY;
         }
-        if (now >= next_memory) {
+        int width, height;
+        window_size(game.window(), &width, &height);
+        if (width != last_width) {
+            figures->switches_seen += last_width != 0;
+            last_width = width;
+        }
+        if (now >= next_memory && width == WINDOW_WIDTH && height == WINDOW_HEIGHT) {
             long kib = resident_kib(game.process().pid);
             if (kib < 0)
                 throw GameError("the game's memory cannot be read");
             figures->memory.push_back({now, kib});
-            next_memory += MEMORY_EVERY;
+            // From this sample on: samples skipped in full screen are not
+            // made up in a burst.
+            next_memory = now + MEMORY_EVERY;
         }
         std::this_thread::sleep_for(std::chrono::duration<double>(TICK_SECONDS));
     }
@@ -267,8 +289,10 @@ int main(int argc, char **argv)
     std::optional<Ending> ending;
     std::string failure, game_stderr;
     try {
+        WindowManager desktop;
         GameStart start;
         start.window_seconds = 60;
+        start.focus = FOCUS_BY_WINDOW_MANAGER;
         GameSession game(start);
         try {
             ending = play(game, seed, options, &figures);
@@ -290,6 +314,7 @@ int main(int argc, char **argv)
     printf("  key presses: %d (%s); at most %zu keys held at once\n", total, each.c_str(),
            figures.most_held);
     printf("  pointer moves: %d\n", figures.pointer_moves);
+    printf("  switches between the window and full screen seen: %d\n", figures.switches_seen);
     printf("  pictures read: %d, of which changed: %d; longest still: %.1f s (limit %.1f s)\n",
            figures.pictures, figures.picture_changes, figures.longest_still,
            options.still_limit);
@@ -298,6 +323,11 @@ int main(int argc, char **argv)
         code << *ending;
         printf("  after Escape: %s\n", code.str().c_str());
         failure = judge_memory(figures, warm_up, options.growth_limit_mib);
+        // The switches are part of what is soaked: a run in which the
+        // window never changed size has not tried them.
+        if (failure.empty() && figures.presses[3].second >= 10 && figures.switches_seen == 0)
+            failure = "full screen was pressed " + std::to_string(figures.presses[3].second) +
+                      " times and the window never changed size";
         if (failure.empty() && !(ending->exited && ending->code == 0))
             failure = "the game ended with " + code.str() + " after Escape";
     }

@@ -1,0 +1,167 @@
+// Full screen on a desktop: under openbox, on a screen of the size that
+// DROMELKA_TEST_SCREEN gives the private Xvfb, F11 and Alt+Enter switch the
+// game's window to the whole screen and back while the game carries on.
+
+#include <gtest/gtest.h>
+
+#include "fitted_picture.h"
+#include "game_facts.h"
+#include "game/board.h"
+#include "session.h"
+#include "window_manager.h"
+#include "wait.h"
+#include "x_display.h"
+
+// Names the tests' cases by their keys.
+void PrintTo(const SwitchChord &chord, std::ostream *out)
+{
+    *out << chord.name;
+}
+
+namespace {
+
+struct Size {
+    int width, height;
+};
+
+std::string size_text(Size size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+Size size_of(WindowId window)
+{
+    Size size{};
+    window_size(window, &size.width, &size.height);
+    return size;
+}
+
+// The starting board, but for the cells a test emptied.
+bool board_shows(const Scene &scene, std::initializer_list<std::pair<int, int>> emptied)
+{
+    for (int row = 0; row < BOARD_ROWS; row++)
+        for (int column = 0; column < BOARD_COLS; column++) {
+            int expected = INITIAL_BOARD[row][column];
+            for (auto [r, c] : emptied)
+                if (r == row && c == column)
+                    expected = TILE_EMPTY;
+            if (scene.tiles[row][column] != expected)
+                return false;
+        }
+    return true;
+}
+
+class FullScreen : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window_size(root_window(), &screen.width, &screen.height);
+        Waited focused = wait_until([&] { return focused_window() == game.window(); },
+                                    "the game's window to have the keyboard focus after it "
+                                    "appeared",
+                                    DESKTOP_SECONDS);
+        ASSERT_TRUE(focused) << "expected " << focused.failure;
+    }
+
+    // Holds the keys until the window has the given size, a few frames more
+    // to show that keys held do not switch again, and lets them go.
+    void switch_with(const SwitchChord &chord, Size size)
+    {
+        for (Key key : chord.keysyms)
+            game.hold(key);
+        Waited switched = wait_until(
+            [&] {
+                Size now = size_of(game.window());
+                return now.width == size.width && now.height == size.height;
+            },
+            std::string(chord.name) + " to make the game's window " + size_text(size),
+            DESKTOP_SECONDS);
+        Size now = size_of(game.window());
+        ASSERT_TRUE(switched) << "expected " << switched.failure << "; it is " << size_text(now);
+        game.wait_frames(3);
+        for (auto key = chord.keysyms.rbegin(); key != chord.keysyms.rend(); ++key)
+            game.let_go(*key);
+        now = size_of(game.window());
+        ASSERT_TRUE(now.width == size.width && now.height == size.height)
+            << "the window to stay " << size_text(size) << " while " << chord.name
+            << " was held; it is " << size_text(now);
+    }
+
+    void expect_covering_the_screen()
+    {
+        ScreenArea area = screen_area_of(top_level_of(game.window()));
+        EXPECT_TRUE(area.x == 0 && area.y == 0 && area.width == screen.width &&
+                    area.height == screen.height)
+            << "the game's window, frame and all, over the whole screen; it is " << area.width
+            << "x" << area.height << " at (" << area.x << ", " << area.y << ")";
+    }
+
+    void expect_black_bars()
+    {
+        Picture shown = capture(game.window());
+        std::string off = bar_off_black(shown);
+        EXPECT_EQ(off, "") << "the screen around the board black; the pixel at " << off
+                           << " is not (picture: "
+                           << keep_failure_picture(shown, current_test_name() + "-bars") << ")";
+    }
+
+    Size screen{};
+    WindowManager manager;
+    GameSession game{DROMELKA_SOURCE_DIR, FOCUS_BY_WINDOW_MANAGER};
+};
+
+class FullScreenChord : public FullScreen, public testing::WithParamInterface<SwitchChord> {};
+
+TEST_P(FullScreenChord, SwitchesToTheWholeScreenAndBackWhileTheGameGoesOn)
+{
+    const SwitchChord &chord = GetParam();
+    switch_with(chord, screen);
+    expect_covering_the_screen();
+    game.wait_for(
+        [](const Scene &s) {
+            return board_shows(s, {}) && stands_at(s.right, 14, 19) && stands_at(s.left, 14, 0) &&
+                   s.left_score == "  0" && s.right_score == "  0";
+        },
+        "the starting board, both players in their corners and both scores 0, fitted to the "
+        "screen");
+    expect_black_bars();
+
+    // The game plays on in full screen: up from its corner the left player
+    // takes the pickup on (13, 0) and stops under a wall.
+    game.hold(XK_w);
+    game.wait_for([](const Scene &s) { return stands_at(s.left, 13, 0) && s.left_score == "  1"; },
+                  "the left player on (13, 0) with a point, W held in full screen");
+    game.let_go(XK_w);
+
+    switch_with(chord, {WINDOW_WIDTH, WINDOW_HEIGHT});
+    game.wait_for(
+        [](const Scene &s) {
+            return board_shows(s, {{13, 0}}) && stands_at(s.right, 14, 19) &&
+                   stands_at(s.left, 13, 0) && s.left_score == "  1" && s.right_score == "  0";
+        },
+        "the 800x600 window with the game as it stood in full screen: (13, 0) taken, the left "
+        "player there with 1 point");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FullScreenChord, testing::Values(F11_CHORD, ALT_ENTER_CHORD),
+                         [](const testing::TestParamInfo<SwitchChord> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(FullScreen, EscapeEndsTheGameWithCodeZero)
+{
+    switch_with(F11_CHORD, screen);
+    game.hold(XK_Escape);
+    Ending ending = game.wait_for_end();
+    EXPECT_TRUE(ending.exited && ending.code == 0) << ending;
+}
+
+TEST_F(FullScreen, WindowManagersCloseEndsTheGameWithCodeZero)
+{
+    switch_with(ALT_ENTER_CHORD, screen);
+    ask_window_manager_to_close(game.window());
+    Ending ending = game.wait_for_end();
+    EXPECT_TRUE(ending.exited && ending.code == 0) << ending;
+}
+
+}  // namespace

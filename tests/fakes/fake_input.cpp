@@ -1,0 +1,98 @@
+#include "fakes/fake_input.h"
+
+#include "fakes/fake_clock.h"
+
+ALLEGRO_KEYBOARD_STATE fake_keys;
+std::deque<ALLEGRO_KEYBOARD_STATE> key_script;
+double time_per_snapshot = 0.0;
+int keyboard_uninstalls = 0;
+bool keyboard_install_fails = false;
+std::deque<ALLEGRO_EVENT> fake_events;
+int event_polls = 0;
+std::vector<ALLEGRO_BITMAP *> flipped_pictures;
+std::vector<std::string> destroyed;
+std::vector<DestroyName> destroy_names;
+
+extern "C" {
+bool __real_al_get_next_event(ALLEGRO_EVENT_QUEUE *queue, ALLEGRO_EVENT *event);
+void __real_al_flip_display();
+void __real_al_destroy_bitmap(ALLEGRO_BITMAP *bitmap);
+void __real_al_destroy_display(ALLEGRO_DISPLAY *display);
+bool __real_al_install_keyboard();
+void __real_al_uninstall_keyboard();
+
+void __wrap_al_get_keyboard_state(ALLEGRO_KEYBOARD_STATE *keys)
+{
+    fake_time += time_per_snapshot;
+    if (key_script.empty()) {
+        *keys = fake_keys;
+        return;
+    }
+    *keys = key_script.front();
+    key_script.pop_front();
+}
+
+bool __wrap_al_install_keyboard()
+{
+    bool installed = __real_al_install_keyboard();
+    return installed && !keyboard_install_fails;
+}
+
+void __wrap_al_uninstall_keyboard()
+{
+    keyboard_uninstalls++;
+    fake_keys = ALLEGRO_KEYBOARD_STATE{};
+    __real_al_uninstall_keyboard();
+}
+
+bool __wrap_al_get_next_event(ALLEGRO_EVENT_QUEUE *queue, ALLEGRO_EVENT *event)
+{
+    event_polls++;
+    if (!fake_events.empty()) {
+        *event = fake_events.front();
+        fake_events.pop_front();
+        return true;
+    }
+    return __real_al_get_next_event(queue, event);
+}
+
+void __wrap_al_flip_display()
+{
+    ALLEGRO_BITMAP *target = al_get_target_bitmap();
+    int old_flags = al_get_new_bitmap_flags();
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    flipped_pictures.push_back(al_clone_bitmap(target));
+    al_set_new_bitmap_flags(old_flags);
+    __real_al_flip_display();
+}
+
+void __wrap_al_destroy_bitmap(ALLEGRO_BITMAP *bitmap)
+{
+    for (const DestroyName &entry : destroy_names)
+        if (entry.bitmap == bitmap)
+            destroyed.push_back(std::string("bitmap:") + entry.name);
+    __real_al_destroy_bitmap(bitmap);
+}
+
+void __wrap_al_destroy_display(ALLEGRO_DISPLAY *display)
+{
+    destroyed.push_back("display");
+    __real_al_destroy_display(display);
+}
+}
+
+void reset_fake_input()
+{
+    fake_keys = ALLEGRO_KEYBOARD_STATE{};
+    key_script.clear();
+    time_per_snapshot = 0.0;
+    keyboard_uninstalls = 0;
+    keyboard_install_fails = false;
+    fake_events.clear();
+    event_polls = 0;
+    for (ALLEGRO_BITMAP *picture : flipped_pictures)
+        __real_al_destroy_bitmap(picture);
+    flipped_pictures.clear();
+    destroyed.clear();
+    destroy_names.clear();
+}

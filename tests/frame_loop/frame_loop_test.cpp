@@ -1,0 +1,418 @@
+// Passes of the frame loop in a real window, with the clock, the keyboard
+// snapshots and the event queue scripted and every flipped picture kept.
+
+#include <unistd.h>
+
+#include <allegro5/allegro_image.h>
+#include <gtest/gtest.h>
+
+#include "private_display.h"
+#include "frame_loop.h"
+#include "full_screen.h"
+#include "game/game_state.h"
+#include "game/rules.h"
+#include "startup.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_input.h"
+#include "fakes/fixtures.h"
+#include "harness/game_facts.h"
+
+namespace {
+
+ALLEGRO_EVENT event_of_type(ALLEGRO_EVENT_TYPE type)
+{
+    ALLEGRO_EVENT event{};
+    event.type = type;
+    return event;
+}
+
+class FrameLoopTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The windows go to an Xvfb of the test's own, never to a desktop.
+        use_private_display();
+        ASSERT_TRUE(al_init());
+        ASSERT_TRUE(al_install_keyboard());
+        ASSERT_TRUE(al_init_image_addon());
+        ASSERT_TRUE(al_init_font_addon());
+    }
+
+    void SetUp() override
+    {
+        reset_fake_input();
+        fake_time = 0.0;
+        fake_time_per_reading = 0.0;
+        display = al_create_display(WINDOW_WIDTH, WINDOW_HEIGHT);
+        ASSERT_NE(display, nullptr) << "no window in the private Xvfb";
+        queue = al_create_event_queue();
+        al_register_event_source(queue, al_get_display_event_source(display));
+        media = make_fixture_media();
+        destroy_names = {{media.right_sprite, "right_sprite"}, {media.left_sprite, "left_sprite"}};
+        loop = FrameLoop{};
+        reset_game();
+    }
+
+    void TearDown() override
+    {
+        reset_fake_input();
+        release_media(&media);
+        if (queue)
+            al_destroy_event_queue(queue);
+        if (display)
+            al_destroy_display(display);
+    }
+
+    // One pass at the given time with the given keys down; returns how it ended.
+    PassEnd pass_at(double time, ALLEGRO_KEYBOARD_STATE keys = {})
+    {
+        fake_time = time;
+        fake_keys = keys;
+        return run_pass(display, queue, &media, &loop);
+    }
+
+    ALLEGRO_BITMAP *last_picture()
+    {
+        return flipped_pictures.empty() ? nullptr : flipped_pictures.back();
+    }
+
+    Rgb cell_pixel(ALLEGRO_BITMAP *picture, int row, int column, int dx, int dy)
+    {
+        return pixel_at(picture, TILE_SIZE * column + dx, TILE_SIZE * row + dy);
+    }
+
+    ALLEGRO_DISPLAY *display = nullptr;
+    ALLEGRO_EVENT_QUEUE *queue = nullptr;
+    Media media{};
+    FrameLoop loop{};
+};
+
+TEST_F(FrameLoopTest, APickupTakenShowsOnTheScoreAtOnceAndEmptyFromTheNextPass)
+{
+    // A short game played through the loop itself: 0.06 s a pass, Up held in
+    // the second pass, whose step is due, and Escape in the fourth.
+    time_per_snapshot = 0.06;
+    key_script = {keys_down({}), keys_down({ALLEGRO_KEY_UP}), keys_down({}),
+                  keys_down({ALLEGRO_KEY_ESCAPE})};
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    display = nullptr;
+    queue = nullptr;
+    ASSERT_EQ(flipped_pictures.size(), 4u);
+
+    ALLEGRO_BITMAP *before = flipped_pictures[0];
+    EXPECT_EQ(read_right_score(before), "  0");
+    EXPECT_EQ(cell_pixel(before, 13, 19, 1, 1), TILE_COLORS[TILE_PICKUP]);
+
+    ALLEGRO_BITMAP *taking = flipped_pictures[1];
+    EXPECT_EQ(read_right_score(taking), "  1");
+    EXPECT_EQ(read_left_score(taking), "  0");
+    // The board was drawn before the move, so the pickup still shows around
+    // the sprite, which already stands on it.
+    EXPECT_EQ(cell_pixel(taking, 13, 19, 1, 1), TILE_COLORS[TILE_PICKUP]);
+    EXPECT_NE(cell_pixel(taking, 13, 19, 20, 28), TILE_COLORS[TILE_PICKUP]);
+    EXPECT_EQ(cell_pixel(taking, 14, 19, 20, 28), TILE_COLORS[TILE_EMPTY]);
+
+    for (ALLEGRO_BITMAP *after : {flipped_pictures[2], flipped_pictures[3]}) {
+        EXPECT_EQ(cell_pixel(after, 13, 19, 1, 1), TILE_COLORS[TILE_EMPTY]);
+        EXPECT_EQ(read_right_score(after), "  1");
+    }
+}
+
+TEST_F(FrameLoopTest, TextsLieOverTheSprites)
+{
+    game.board[0][18] = TILE_EMPTY;
+    game.left_player = Player{18, 0, 0.0f, 0, 0};
+    game.right_player.score = 188;
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    EXPECT_EQ(read_right_score(last_picture()), "188");
+}
+
+TEST_F(FrameLoopTest, EndTextsComeWithTheLastPickupAndStayWhilePlayersWalk)
+{
+    take_all_but_one();
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    EXPECT_NE(read_end_title(last_picture()), END_TITLE);
+
+    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    ALLEGRO_BITMAP *last = last_picture();
+    EXPECT_EQ(read_right_score(last), "101");
+    EXPECT_EQ(read_left_score(last), " 89");
+    EXPECT_EQ(read_end_title(last), END_TITLE);
+    EXPECT_EQ(read_end_hint(last), END_HINT);
+
+    ASSERT_EQ(pass_at(0.4, keys_down({ALLEGRO_KEY_W})), PASS_DONE);
+    EXPECT_EQ(game.left_player.row, 13);
+    EXPECT_EQ(read_end_title(last_picture()), END_TITLE);
+}
+
+TEST_F(FrameLoopTest, SpaceWithTheLastPickupRestartsInThatPassWithoutEndTexts)
+{
+    take_all_but_one();
+    loop.anim_frame = 4;
+    loop.last_anim_time = 0.15;
+    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_SPACE})), PASS_DONE);
+    ALLEGRO_BITMAP *restarting = last_picture();
+    // The scores were drawn before the restart; the end texts are asked for after it.
+    EXPECT_EQ(read_right_score(restarting), "101");
+    EXPECT_NE(read_end_title(restarting), END_TITLE);
+    EXPECT_NE(read_end_hint(restarting), END_HINT);
+    // A restart leaves the clocks and the animation as they were.
+    EXPECT_EQ(loop.last_step_time, 0.2);
+    EXPECT_EQ(loop.anim_frame, 4);
+    EXPECT_EQ(loop.last_anim_time, 0.15);
+
+    // Space still held, no step due: a fresh board, both scores at 0.
+    ASSERT_EQ(pass_at(0.21, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
+    ALLEGRO_BITMAP *fresh = last_picture();
+    EXPECT_EQ(read_right_score(fresh), "  0");
+    EXPECT_EQ(read_left_score(fresh), "  0");
+    EXPECT_EQ(cell_pixel(fresh, 13, 19, 1, 1), TILE_COLORS[TILE_PICKUP]);
+    EXPECT_EQ(cell_pixel(fresh, 0, 3, 1, 1), TILE_COLORS[TILE_PICKUP]);
+}
+
+TEST_F(FrameLoopTest, SpaceWhileTheEndTextsShowGivesOneLastPictureOfTheFinishedGame)
+{
+    take_all_but_one();
+    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    ASSERT_EQ(pass_at(0.25, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
+    ALLEGRO_BITMAP *restarting = last_picture();
+    EXPECT_EQ(read_right_score(restarting), "101");
+    EXPECT_NE(read_end_title(restarting), END_TITLE);
+    EXPECT_EQ(cell_pixel(restarting, 0, 3, 1, 1), TILE_COLORS[TILE_EMPTY]);
+
+    ASSERT_EQ(pass_at(0.26), PASS_DONE);
+    EXPECT_EQ(read_right_score(last_picture()), "  0");
+    EXPECT_EQ(cell_pixel(last_picture(), 0, 3, 1, 1), TILE_COLORS[TILE_PICKUP]);
+}
+
+// --- Focus -----------------------------------------------------------------
+
+TEST_F(FrameLoopTest, KeysHeldWhenTheFocusGoesCountAsUpUntilPressedAgain)
+{
+    // fake_keys plays the library's keyboard state: D stays down in it
+    // because its release went to another window.
+    game.left_player.row = 13;
+    fake_keys = keys_down({ALLEGRO_KEY_D});
+    fake_time = 0.2;
+    ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
+    ASSERT_EQ(game.left_player.column, 1);
+
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
+    for (double t : {0.4, 0.6}) {
+        fake_time = t;
+        ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
+        EXPECT_EQ(game.left_player.column, 1) << "a step at " << t << " s after the focus went";
+    }
+    EXPECT_EQ(keyboard_uninstalls, 1);
+
+    // Back in the window nothing moves until D is pressed there again.
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
+    fake_time = 0.8;
+    ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
+    EXPECT_EQ(game.left_player.column, 1);
+    fake_keys = keys_down({ALLEGRO_KEY_D});
+    fake_time = 1.0;
+    ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
+    EXPECT_EQ(game.left_player.column, 2);
+    EXPECT_EQ(keyboard_uninstalls, 1) << "only losing the focus forgets the keys";
+}
+
+TEST_F(FrameLoopTest, AKeyboardThatCannotBeSetUpAgainEndsTheGameWithAMessage)
+{
+    keyboard_install_fails = true;
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
+    testing::internal::CaptureStderr();
+    int code = run_frame_loop(display, queue, &media, &loop);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(flipped_pictures.size(), 1u);
+    EXPECT_NE(said.find("keyboard"), std::string::npos) << said;
+}
+
+// --- Exits -----------------------------------------------------------------
+
+TEST_F(FrameLoopTest, EscapeInASnapshotEndsTheNextPassBeforeItPollsOrDraws)
+{
+    ASSERT_EQ(pass_at(0.05, keys_down({ALLEGRO_KEY_ESCAPE})), PASS_DONE);
+    EXPECT_EQ(flipped_pictures.size(), 1u);
+    EXPECT_EQ(event_polls, 1);
+
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    EXPECT_EQ(pass_at(0.06), PASS_ESCAPE);
+    EXPECT_EQ(flipped_pictures.size(), 1u);
+    EXPECT_EQ(event_polls, 1);
+    EXPECT_EQ(fake_events.size(), 1u) << "the waiting close event was taken";
+}
+
+TEST_F(FrameLoopTest, ACloseEventEndsThePassAtOnce)
+{
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    EXPECT_EQ(pass_at(0.5, keys_down({ALLEGRO_KEY_UP})), PASS_CLOSE);
+    EXPECT_TRUE(flipped_pictures.empty());
+    EXPECT_FALSE(al_key_down(&loop.keys, ALLEGRO_KEY_UP)) << "the pass took a snapshot";
+    EXPECT_EQ(game.right_player.row, 14);
+}
+
+TEST_F(FrameLoopTest, OneEventIsTakenAPassAndOthersAreDropped)
+{
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    EXPECT_EQ(pass_at(0.01), PASS_DONE);
+    EXPECT_EQ(pass_at(0.02), PASS_DONE);
+    EXPECT_EQ(flipped_pictures.size(), 2u);
+    EXPECT_EQ(pass_at(0.03), PASS_CLOSE);
+    EXPECT_EQ(flipped_pictures.size(), 2u);
+}
+
+TEST_F(FrameLoopTest, TheEscapeExitDestroysBothSpritesThenTheWindowAndReturnsZero)
+{
+    fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
+    fake_time = 0.05;
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(flipped_pictures.size(), 1u);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
+                                                   "display"}));
+    display = nullptr;
+    queue = nullptr;  // went with the library's objects of the window
+}
+
+TEST_F(FrameLoopTest, TheCloseExitReturnsZeroAndLeavesTheRestToTheLibrary)
+{
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(flipped_pictures.size(), 1u);
+    EXPECT_TRUE(destroyed.empty());
+}
+
+// --- The picture at another size, as after the switch to full screen ------
+
+// Each pixel of the 800x600 picture against the screen pixel whose centre
+// falls inside it when the picture is enlarged by the fit; everything around
+// the fit must be black. Returns the first difference, or "" when none.
+std::string fitted_difference(ALLEGRO_BITMAP *windowed, ALLEGRO_BITMAP *screen)
+{
+    int width = al_get_bitmap_width(screen), height = al_get_bitmap_height(screen);
+    PictureFit fit = fit_picture(width, height);
+    al_lock_bitmap(windowed, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_READONLY);
+    al_lock_bitmap(screen, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_READONLY);
+    std::string difference;
+    for (int y = 0; y < height && difference.empty(); y++)
+        for (int x = 0; x < width && difference.empty(); x++) {
+            bool inside = x >= fit.x && x < fit.x + fit.width && y >= fit.y &&
+                          y < fit.y + fit.height;
+            if (!inside && pixel_at(screen, x, y) != Rgb{0, 0, 0})
+                difference = "the bar at (" + std::to_string(x) + ", " + std::to_string(y) +
+                             ") is not black";
+        }
+    for (int py = 0; py < WINDOW_HEIGHT && difference.empty(); py++)
+        for (int px = 0; px < WINDOW_WIDTH && difference.empty(); px++) {
+            int x = fit.x + (int)((px + 0.5) * fit.scale);
+            int y = fit.y + (int)((py + 0.5) * fit.scale);
+            if (pixel_at(screen, x, y) != pixel_at(windowed, px, py))
+                difference = "picture pixel (" + std::to_string(px) + ", " +
+                             std::to_string(py) + ") shows differently at (" +
+                             std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    al_unlock_bitmap(screen);
+    al_unlock_bitmap(windowed);
+    return difference;
+}
+
+TEST_F(FrameLoopTest, AtAnotherSizeThePictureIsFittedOnBlackAndBackAt800x600ItIsAsBefore)
+{
+    // Players away from their corners and a score, so that the check sees
+    // sprites and text as well as tiles; the clock stays put, so every
+    // pass draws the same game.
+    game.right_player = Player{9, 7, 1.5707964f, 0, 3};
+    game.left_player = Player{4, 3, 0.0f, ALLEGRO_FLIP_HORIZONTAL, 12};
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ALLEGRO_BITMAP *windowed = last_picture();
+
+    ASSERT_TRUE(al_resize_display(display, 1000, 700)) << "the bare X server kept the size";
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ALLEGRO_BITMAP *fitted = last_picture();
+    ASSERT_EQ(al_get_bitmap_width(fitted), 1000);
+    ASSERT_EQ(al_get_bitmap_height(fitted), 700);
+    EXPECT_EQ(fitted_difference(windowed, fitted), "");
+
+    ASSERT_TRUE(al_resize_display(display, WINDOW_WIDTH, WINDOW_HEIGHT));
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ALLEGRO_BITMAP *again = last_picture();
+    ASSERT_EQ(al_get_bitmap_width(again), WINDOW_WIDTH);
+    bool same = true;
+    for (int y = 0; y < WINDOW_HEIGHT && same; y++)
+        for (int x = 0; x < WINDOW_WIDTH && same; x++)
+            same = pixel_at(again, x, y) == pixel_at(windowed, x, y);
+    EXPECT_TRUE(same) << "back at 800x600 the picture differs from the first";
+}
+
+TEST_F(FrameLoopTest, TheEscapeExitAfterFullScreenAlsoDestroysTheCanvasBeforeTheWindow)
+{
+    ASSERT_TRUE(al_resize_display(display, 1000, 700));
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ASSERT_NE(loop.canvas, nullptr);
+    destroy_names.push_back({loop.canvas, "canvas"});
+    fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
+                                                   "bitmap:canvas", "display"}));
+    display = nullptr;
+    queue = nullptr;
+}
+
+// --- Start-up with the real media --------------------------------------------
+
+class StartUpTest : public FrameLoopTest {
+protected:
+    void SetUp() override
+    {
+        reset_fake_input();
+        ASSERT_EQ(chdir(DROMELKA_SOURCE_DIR), 0);
+    }
+};
+
+TEST_F(StartUpTest, OpensTheWindowLoadsTheMediaAndHoldsStillForTheFirstInterval)
+{
+    game = GameState{};
+    fake_time = 20.0;
+    fake_time_per_reading = 0.01;
+    ASSERT_TRUE(start_up(&display, &queue, &media, &loop));
+    fake_time_per_reading = 0.0;
+
+    EXPECT_EQ(al_get_display_width(display), WINDOW_WIDTH);
+    EXPECT_EQ(al_get_display_height(display), WINDOW_HEIGHT);
+    ASSERT_NE(media.font, nullptr);
+    ASSERT_NE(media.tile_sheet, nullptr);
+    ASSERT_NE(media.right_sprite, nullptr);
+    ASSERT_NE(media.left_sprite, nullptr);
+    EXPECT_NE(media.right_sprite, media.left_sprite);
+    EXPECT_NE(media.cursor, nullptr);
+    // The animation clock is read first, the movement clock right after.
+    EXPECT_LT(loop.last_anim_time, loop.last_step_time);
+    EXPECT_EQ(loop.anim_frame, 0);
+    EXPECT_FALSE(al_key_down(&loop.keys, ALLEGRO_KEY_ESCAPE));
+    EXPECT_EQ(game.right_player.column, 19);
+    EXPECT_EQ(game.board[0][0], TILE_WALL);
+
+    // However fast the passes come, nothing moves in the first 0.1 s.
+    destroy_names = {{media.right_sprite, "right_sprite"}, {media.left_sprite, "left_sprite"}};
+    for (double t = loop.last_step_time; t <= loop.last_anim_time + 0.0999; t += 0.02) {
+        ASSERT_EQ(pass_at(t, keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_W})), PASS_DONE);
+        EXPECT_EQ(game.right_player.row, 14);
+        EXPECT_EQ(game.left_player.row, 14);
+        EXPECT_EQ(loop.anim_frame, 0);
+    }
+
+    // Destroying one sprite leaves the other drawable: they are two bitmaps.
+    fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
+                                                   "display"}));
+    display = nullptr;
+    queue = nullptr;
+}
+
+}  // namespace
