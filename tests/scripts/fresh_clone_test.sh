@@ -23,7 +23,9 @@ fail() {
 unset DISPLAY
 rm -rf "$work"
 mkdir -p "$work"
-git clone -q --no-hardlinks "$source" "$clone"
+# Through git's own transport rather than by copying the object files, which
+# another git command in the same repository may repack meanwhile.
+git clone -q --no-local "$source" "$clone"
 cd "$clone"
 
 # The value of BUILD_TESTING in build/, or nothing before it is configured.
