@@ -1,5 +1,5 @@
-# Shared by scripts/play and scripts/test: installing what is missing and
-# building. Sourced, not run.
+# What the commands in scripts/ share: installing what is missing, building,
+# and reading which build a command runs the tests of. Sourced, not run.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -95,10 +95,50 @@ sorted_words() {
     printf '%s\n' "$@" | sort | paste -sd ' '
 }
 
-# Configures (once) and builds the given build folder with extra CMake flags.
+# Builds what the calling command needs in a build folder (under the project
+# root unless the path is absolute), configuring it first:
+#   build_in FOLDER tests [CMAKE FLAGS...]    the game with its tests and
+#       tools: every target, BUILD_TESTING=ON whatever the folder had
+#   build_in FOLDER TARGET[,TARGET...] [CMAKE FLAGS...]    those targets only
+# Settings not named here stay as the folder has them, so that any command
+# can follow any other in build/. A folder configured here for the first time
+# for targets alone leaves the tests out: building the game then needs none
+# of the test packages.
 build_in() {
-    local dir=$1
-    shift
-    cmake -S "$ROOT" -B "$ROOT/$dir" "$@" >/dev/null
-    cmake --build "$ROOT/$dir" --parallel "$(nproc 2>/dev/null || echo 2)"
+    local dir=$1 needs=$2
+    shift 2
+    [[ $dir == /* ]] || dir=$ROOT/$dir
+    local flags=() targets=()
+    if [ "$needs" = tests ]; then
+        flags=("$@" -DBUILD_TESTING=ON)
+    else
+        [ -f "$dir/CMakeCache.txt" ] || flags=(-DBUILD_TESTING=OFF)
+        flags+=("$@")
+        targets=(--target ${needs//,/ })
+    fi
+    cmake -S "$ROOT" -B "$dir" "${flags[@]}" >/dev/null || return 1
+    cmake --build "$dir" "${targets[@]}" --parallel "$(nproc 2>/dev/null || echo 2)"
+}
+
+# The build folder named after --build: one of the two scripts/test makes,
+# configured with the tests. Prints it; stops the command otherwise.
+tested_build() {
+    local command
+    command=scripts/$(basename "$0")
+    case ${1:-} in
+        build | build-asan) ;;
+        '')
+            echo "$command: --build needs a folder: build or build-asan" >&2
+            exit 2
+            ;;
+        *)
+            echo "$command: --build $1: no such build; build or build-asan" >&2
+            exit 2
+            ;;
+    esac
+    if [ ! -f "$ROOT/$1/tests/CTestTestfile.cmake" ]; then
+        echo "$command: $1/ has no tests yet; scripts/test builds build/ and build-asan/" >&2
+        exit 1
+    fi
+    echo "$1"
 }

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The commands a newcomer runs, one after another, in a new clone of this
+# checkout's last commit: scripts/play, half a minute of scripts/soak, the
+# quick unit tests, and scripts/play again. Each must work after the one
+# before in the one build folder they share. Work not yet committed is not in
+# the clone.
+#
+# There is no X display here: scripts/play builds the game and starts it,
+# and the game, finding no display, says so and exits 1. Its message and the
+# built binary show that play built and started the game without a window;
+# soak starts an Xvfb of its own.
+# Usage: fresh_clone_test.sh SOURCE_DIR WORK_DIR
+set -euo pipefail
+source=$1 work=$2
+clone=$work/clone
+status=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    status=1
+}
+
+unset DISPLAY
+rm -rf "$work"
+mkdir -p "$work"
+git clone -q --no-hardlinks "$source" "$clone"
+cd "$clone"
+
+# The value of BUILD_TESTING in build/, or nothing before it is configured.
+tests_setting() {
+    sed -n 's/^BUILD_TESTING:BOOL=//p' build/CMakeCache.txt 2>/dev/null
+}
+
+# Runs scripts/play as step $1 and requires the game built and started;
+# $2 is the BUILD_TESTING that build/ must have afterwards.
+play() {
+    local step=$1 tests=$2 code=0
+    scripts/play >"$work/$step.out" 2>"$work/$step.err" || code=$?
+    [ -x build/dromelka ] || fail "$step: build/dromelka was not built; it said: $(cat "$work/$step.err")"
+    grep -q '^dromelka: cannot open the 800x600 window (DISPLAY is not set)' "$work/$step.err" ||
+        fail "$step: the game did not say that it has no display; it said: $(cat "$work/$step.err")"
+    [ "$code" = 1 ] || fail "$step: exit code $code, expected the game's 1 for no display"
+    [ "$(tests_setting)" = "$tests" ] || fail "$step: build/ has BUILD_TESTING '$(tests_setting)', expected $tests"
+}
+
+# A player's first build leaves the tests out.
+play first-play OFF
+
+# The soak judges memory by medians of samples a second apart, five before
+# the end of its warm-up (a quarter of the run) and five after: shorter runs
+# than about 20 s are refused; 30 s leaves room on a busy machine.
+code=0
+scripts/soak 30 >"$work/soak.out" 2>&1 || code=$?
+[ "$code" = 0 ] || fail "scripts/soak 30 after scripts/play: exit code $code; it said: $(tail -n 20 "$work/soak.out")"
+
+code=0
+ctest --test-dir build -L unit >"$work/unit.out" 2>&1 || code=$?
+[ "$code" = 0 ] || fail "ctest -L unit after scripts/soak: exit code $code; it said: $(tail -n 20 "$work/unit.out")"
+ran=$(sed -n 's/.*tests failed out of \([0-9][0-9]*\)$/\1/p' "$work/unit.out")
+[ "${ran:-0}" -gt 0 ] || fail "ctest -L unit after scripts/soak ran no tests; it said: $(tail -n 5 "$work/unit.out")"
+
+# Play again keeps the tests that soak configured.
+play second-play ON
+
+if [ "$status" -eq 0 ]; then
+    echo "play, soak 30, ctest -L unit ($ran tests), play again: each worked in a new clone"
+    rm -rf "$work"
+fi
+exit "$status"
