@@ -87,6 +87,8 @@ int main(int argc, char **argv)
     floor.display = display;
     if (has_option(argc, argv, "--full-screen")) {
         al_set_display_flag(display, ALLEGRO_FULLSCREEN_WINDOW, true);
+        if (!covers_the_screen(display))
+            return 1;
         al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP | ALLEGRO_MIN_LINEAR);
         floor.canvas = al_create_bitmap(800, 600);
         if (!floor.canvas)

@@ -31,8 +31,11 @@ int main(int argc, char **argv)
     Game game = {};
     if (!start_up(&game.display, &game.queue, &game.media, &game.loop))
         return 1;
-    if (has_option(argc, argv, "--full-screen"))
+    if (has_option(argc, argv, "--full-screen")) {
         switch_full_screen(game.display);
+        if (!covers_the_screen(game.display))
+            return 1;
+    }
     int status = time_passes(argc, argv, game_pass, &game);
     // Proof that the players were really playing.
     printf("pickups_taken %d\n", pickups_taken());

@@ -52,6 +52,19 @@ bool has_option(int argc, char **argv, const char *name)
     return false;
 }
 
+bool covers_the_screen(ALLEGRO_DISPLAY *display)
+{
+    ALLEGRO_MONITOR_INFO monitor;
+    if (!al_get_monitor_info(0, &monitor))
+        return false;
+    int width = al_get_display_width(display), height = al_get_display_height(display);
+    if (width == monitor.x2 - monitor.x1 && height == monitor.y2 - monitor.y1)
+        return true;
+    fprintf(stderr, "not in full screen: the window is %dx%d on a %dx%d screen\n", width, height,
+            monitor.x2 - monitor.x1, monitor.y2 - monitor.y1);
+    return false;
+}
+
 static int by_length(const void *a, const void *b)
 {
     long long x = *(const long long *)a, y = *(const long long *)b;

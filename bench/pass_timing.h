@@ -2,6 +2,8 @@
 // shown, and how many passes followed in the measured window.
 #pragma once
 
+#include <allegro5/allegro.h>
+
 // One pass of the program under test; false ends the program.
 typedef bool (*Pass)(void *context);
 
@@ -13,3 +15,8 @@ int time_passes(int argc, char **argv, Pass pass, void *context);
 
 // True when the option (such as "--full-screen") is among the arguments.
 bool has_option(int argc, char **argv, const char *name);
+
+// After a switch to full screen: true when the display covers the first
+// monitor; otherwise says so on stderr, so that a window manager that did not
+// act is not measured as full screen.
+bool covers_the_screen(ALLEGRO_DISPLAY *display);

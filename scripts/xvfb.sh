@@ -17,8 +17,6 @@ stop_private_display() {
         kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true
         XVFB_PID=
-XVFB_SCREEN=${XVFB_SCREEN:-1280x1024}
-WINDOW_MANAGER_PID=
     fi
 }
 
