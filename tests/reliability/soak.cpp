@@ -38,6 +38,7 @@ constexpr double MEMORY_EVERY = 1.0;
 // Memory figures are medians of this many samples, so that one sample taken
 // while the driver briefly holds a buffer more does not count as growth.
 constexpr size_t MEDIAN_OF = 5;
+constexpr double MEMORY_JUDGED_FROM = 20;
 
 struct Options {
     double seconds = 60;
@@ -322,7 +323,14 @@ int main(int argc, char **argv)
         std::ostringstream code;
         code << *ending;
         printf("  after Escape: %s\n", code.str().c_str());
-        failure = judge_memory(figures, warm_up, options.growth_limit_mib);
+        // Growth is judged by medians of five samples a second apart, five
+        // at the end of the warm-up and five at the end: a shorter run has
+        // too few and is judged on the rest alone, and says so.
+        if (options.seconds >= MEMORY_JUDGED_FROM)
+            failure = judge_memory(figures, warm_up, options.growth_limit_mib);
+        else
+            printf("  resident memory: not judged in a run of less than %.0f s\n",
+                   MEMORY_JUDGED_FROM);
         // The switches are part of what is soaked: a run in which the
         // window never changed size has not tried them.
         if (failure.empty() && figures.presses[3].second >= 10 && figures.switches_seen == 0)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The commands a newcomer runs, one after another, in a new clone of this
-# checkout's last commit: scripts/play, half a minute of scripts/soak, the
+# checkout's last commit: scripts/play, a few seconds of scripts/soak, the
 # quick unit tests, and scripts/play again. Each must work after the one
 # before in the one build folder they share. Work not yet committed is not in
 # the clone.
@@ -48,12 +48,11 @@ play() {
 # A player's first build leaves the tests out.
 play first-play OFF
 
-# The soak judges memory by medians of samples a second apart, five before
-# the end of its warm-up (a quarter of the run) and five after: shorter runs
-# than about 20 s are refused; 30 s leaves room on a busy machine.
+# A few seconds, as a person tries it: the game plays, draws and ends on
+# Escape (too short for the soak to judge memory).
 code=0
-scripts/soak 30 >"$work/soak.out" 2>&1 || code=$?
-[ "$code" = 0 ] || fail "scripts/soak 30 after scripts/play: exit code $code; it said: $(tail -n 20 "$work/soak.out")"
+scripts/soak 5 >"$work/soak.out" 2>&1 || code=$?
+[ "$code" = 0 ] || fail "scripts/soak 5 after scripts/play: exit code $code; it said: $(tail -n 20 "$work/soak.out")"
 
 code=0
 ctest --test-dir build -L unit >"$work/unit.out" 2>&1 || code=$?
@@ -65,7 +64,7 @@ ran=$(sed -n 's/.*tests failed out of \([0-9][0-9]*\)$/\1/p' "$work/unit.out")
 play second-play ON
 
 if [ "$status" -eq 0 ]; then
-    echo "play, soak 30, ctest -L unit ($ran tests), play again: each worked in a new clone"
+    echo "play, soak 5, ctest -L unit ($ran tests), play again: each worked in a new clone"
     rm -rf "$work"
 fi
 exit "$status"
