@@ -105,6 +105,25 @@ protected:
                            << keep_failure_picture(shown, current_test_name() + "-bars") << ")";
     }
 
+    // The game's cursor over the full-screen window, where the window was
+    // not before the switch.
+    void expect_the_games_pointer()
+    {
+        move_pointer(game.window(), screen.width / 2, screen.height - 20);
+        RgbaPicture pointer;
+        int hot_x = -1, hot_y = -1;
+        Waited shown = wait_until(
+            [&] {
+                pointer = pointer_picture(&hot_x, &hot_y);
+                return difference(pointer, reference().cursor).empty();
+            },
+            "the game's pointer over the full-screen window", SHOW_SECONDS, 0.1);
+        EXPECT_TRUE(shown) << "expected " << shown.failure << ": "
+                           << difference(pointer, reference().cursor) << " (pointer saved as "
+                           << keep_failure_picture(on_black(pointer), current_test_name() + "-pointer")
+                           << ")";
+    }
+
     Size screen{};
     WindowManager manager;
     GameSession game{DROMELKA_SOURCE_DIR, FOCUS_BY_WINDOW_MANAGER};
@@ -125,6 +144,7 @@ TEST_P(FullScreenChord, SwitchesToTheWholeScreenAndBackWhileTheGameGoesOn)
         "the starting board, both players in their corners and both scores 0, fitted to the "
         "screen");
     expect_black_bars();
+    expect_the_games_pointer();
 
     // The game plays on in full screen: up from its corner the left player
     // takes the pickup on (13, 0) and stops under a wall.

@@ -10,37 +10,6 @@
 
 namespace {
 
-// A picture with alpha, laid on black so that it can be saved and looked at.
-Picture on_black(const RgbaPicture &picture)
-{
-    Picture flat = blank_picture(picture.width, picture.height);
-    for (int i = 0; i < picture.width * picture.height; i++)
-        flat.pixels[i] = Rgb{picture.pixels[i].r, picture.pixels[i].g, picture.pixels[i].b};
-    return flat;
-}
-
-// Empty when the pictures agree; else where they first differ and how.
-std::string difference(const RgbaPicture &seen, const RgbaPicture &expected)
-{
-    if (seen.width != expected.width || seen.height != expected.height)
-        return "a " + std::to_string(seen.width) + "x" + std::to_string(seen.height) +
-               " picture where " + std::to_string(expected.width) + "x" +
-               std::to_string(expected.height) + " was expected";
-    for (int y = 0; y < seen.height; y++)
-        for (int x = 0; x < seen.width; x++) {
-            Rgba s = seen.at(x, y), e = expected.at(x, y);
-            if (std::abs(s.r - e.r) > 1 || std::abs(s.g - e.g) > 1 || std::abs(s.b - e.b) > 1 ||
-                std::abs(s.a - e.a) > 1) {
-                std::ostringstream out;
-                out << "pixel (" << x << ", " << y << ") is RGBA (" << s.r << ", " << s.g << ", "
-                    << s.b << ", " << s.a << ") where the file has (" << e.r << ", " << e.g
-                    << ", " << e.b << ", " << e.a << ")";
-                return out.str();
-            }
-        }
-    return "";
-}
-
 TEST(Window, IsTitledDromelka2013And800By600)
 {
     GameSession game;

@@ -1,6 +1,8 @@
 #include "reference.h"
 
+#include <cstdlib>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 
 #include <allegro5/allegro.h>
@@ -149,4 +151,33 @@ TextMask Reference::text(const std::string &text) const
     al_destroy_bitmap(bitmap);
     drawn[text] = mask;
     return mask;
+}
+
+Picture on_black(const RgbaPicture &picture)
+{
+    Picture flat = blank_picture(picture.width, picture.height);
+    for (int i = 0; i < picture.width * picture.height; i++)
+        flat.pixels[i] = Rgb{picture.pixels[i].r, picture.pixels[i].g, picture.pixels[i].b};
+    return flat;
+}
+
+std::string difference(const RgbaPicture &seen, const RgbaPicture &expected)
+{
+    if (seen.width != expected.width || seen.height != expected.height)
+        return "a " + std::to_string(seen.width) + "x" + std::to_string(seen.height) +
+               " picture where " + std::to_string(expected.width) + "x" +
+               std::to_string(expected.height) + " was expected";
+    for (int y = 0; y < seen.height; y++)
+        for (int x = 0; x < seen.width; x++) {
+            Rgba s = seen.at(x, y), e = expected.at(x, y);
+            if (std::abs(s.r - e.r) > 1 || std::abs(s.g - e.g) > 1 || std::abs(s.b - e.b) > 1 ||
+                std::abs(s.a - e.a) > 1) {
+                std::ostringstream out;
+                out << "pixel (" << x << ", " << y << ") is RGBA (" << s.r << ", " << s.g << ", "
+                    << s.b << ", " << s.a << ") where the file has (" << e.r << ", " << e.g
+                    << ", " << e.b << ", " << e.a << ")";
+                return out.str();
+            }
+        }
+    return "";
 }

@@ -53,6 +53,12 @@ struct Reference {
     void *font = nullptr;     // ALLEGRO_FONT, kept out of the header
 };
 
+// A picture with alpha, laid on black so that it can be saved and looked at.
+Picture on_black(const RgbaPicture &picture);
+// Empty when the pictures agree within one step a channel; else where they
+// first differ and how.
+std::string difference(const RgbaPicture &seen, const RgbaPicture &expected);
+
 // Loads the committed files under media/ of the project once.
 const Reference &reference();
 
