@@ -168,6 +168,44 @@ INSTANTIATE_TEST_SUITE_P(Keys, FullScreenChord, testing::Values(F11_CHORD, ALT_E
                              return std::string(info.param.name);
                          });
 
+// As in the window: a key let go while another window has the focus counts
+// as up, also once the full-screen game has the focus again.
+TEST_F(FullScreen, KeyLetGoInAnotherWindowStopsThePlayer)
+{
+    switch_with(F11_CHORD, screen);
+    OtherWindow other;
+    auto focus_on = [](WindowId window, const std::string &name) {
+        Waited focused = wait_until(
+            [&] {
+                activate(window);
+                return focused_window() == window;
+            },
+            "the keyboard focus on " + name, DESKTOP_SECONDS, 0.1);
+        if (!focused)
+            throw NotShown("expected " + focused.failure);
+    };
+
+    // The window manager gave the new window the focus.
+    focus_on(game.window(), "the full-screen game");
+    game.hold(XK_w);
+    game.wait_for([](const Scene &s) { return stands_at(s.left, 13, 0); },
+                  "the left player to step up to (13, 0) with W held");
+    focus_on(other.window(), "the other window");
+    game.let_go(XK_w);
+    focus_on(game.window(), "the full-screen game again");
+    // S takes it down, where W would take it up again if it still counted
+    // as held (of two keys held, S is asked before W).
+    game.hold(XK_s);
+    game.wait_for([](const Scene &s) { return stands_at(s.left, 14, 0); },
+                  "the left player to step down to (14, 0) with S held");
+    game.let_go(XK_s);
+    Scene scene = game.wait_frames(5);
+    game.expect(scene, stands_at(scene.left, 14, 0),
+                "the left player to stay on (14, 0): W, let go in the other window, must not "
+                "walk it up again");
+    EXPECT_EQ(size_text(size_of(game.window())), size_text(screen)) << "still in full screen";
+}
+
 TEST_F(FullScreen, EscapeEndsTheGameWithCodeZero)
 {
     switch_with(F11_CHORD, screen);
