@@ -349,6 +349,27 @@ TEST_F(FrameLoopTest, AtAnotherSizeThePictureIsFittedOnBlackAndBackAt800x600ItIs
     EXPECT_TRUE(same) << "back at 800x600 the picture differs from the first";
 }
 
+TEST_F(FrameLoopTest, OnAScreenSmallerThanTheWindowTheWholeBoardShowsShrunk)
+{
+    ASSERT_TRUE(al_resize_display(display, 640, 480));
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ALLEGRO_BITMAP *shrunk = last_picture();
+    ASSERT_EQ(al_get_bitmap_width(shrunk), 640);
+    // Cells of 32 pixels from the corner on; a quarter of the way into each,
+    // clear of the tile's edges, its hole and the sprites' border.
+    std::string wrong;
+    for (int row = 0; row < BOARD_ROWS && wrong.empty(); row++)
+        for (int column = 0; column < BOARD_COLS && wrong.empty(); column++) {
+            bool player = (row == 14 && (column == 0 || column == 19));
+            Rgb seen = pixel_at(shrunk, 32 * column + 3, 32 * row + 26);
+            if (!player && !close_to(seen, TILE_COLORS[game.board[row][column]]))
+                wrong = "cell (" + std::to_string(row) + ", " + std::to_string(column) + ")";
+        }
+    EXPECT_EQ(wrong, "") << "shows another tile than the board's";
+    EXPECT_NE(pixel_at(shrunk, 32 * 19 + 16, 32 * 14 + 16), TILE_COLORS[TILE_EMPTY])
+        << "the right player in the bottom-right cell";
+}
+
 TEST_F(FrameLoopTest, TheEscapeExitAfterFullScreenAlsoDestroysTheCanvasBeforeTheWindow)
 {
     ASSERT_TRUE(al_resize_display(display, 1000, 700));
