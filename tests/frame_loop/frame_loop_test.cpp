@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "private_display.h"
+#include "fitted_picture.h"
 #include "frame_loop.h"
 #include "full_screen.h"
 #include "game/game_state.h"
@@ -289,36 +290,16 @@ TEST_F(FrameLoopTest, TheCloseExitReturnsZeroAndLeavesTheRestToTheLibrary)
 
 // --- The picture at another size, as after the switch to full screen ------
 
-// Each pixel of the 800x600 picture against the screen pixel whose centre
-// falls inside it when the picture is enlarged by the fit; everything around
-// the fit must be black. Returns the first difference, or "" when none.
-std::string fitted_difference(ALLEGRO_BITMAP *windowed, ALLEGRO_BITMAP *screen)
+// A flipped picture as plain pixels, for the harness's comparisons.
+Picture picture_of(ALLEGRO_BITMAP *bitmap)
 {
-    int width = al_get_bitmap_width(screen), height = al_get_bitmap_height(screen);
-    PictureFit fit = fit_picture(width, height);
-    al_lock_bitmap(windowed, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_READONLY);
-    al_lock_bitmap(screen, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_READONLY);
-    std::string difference;
-    for (int y = 0; y < height && difference.empty(); y++)
-        for (int x = 0; x < width && difference.empty(); x++) {
-            bool inside = x >= fit.x && x < fit.x + fit.width && y >= fit.y &&
-                          y < fit.y + fit.height;
-            if (!inside && pixel_at(screen, x, y) != Rgb{0, 0, 0})
-                difference = "the bar at (" + std::to_string(x) + ", " + std::to_string(y) +
-                             ") is not black";
-        }
-    for (int py = 0; py < WINDOW_HEIGHT && difference.empty(); py++)
-        for (int px = 0; px < WINDOW_WIDTH && difference.empty(); px++) {
-            int x = fit.x + (int)((px + 0.5) * fit.scale);
-            int y = fit.y + (int)((py + 0.5) * fit.scale);
-            if (pixel_at(screen, x, y) != pixel_at(windowed, px, py))
-                difference = "picture pixel (" + std::to_string(px) + ", " +
-                             std::to_string(py) + ") shows differently at (" +
-                             std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
-    al_unlock_bitmap(screen);
-    al_unlock_bitmap(windowed);
-    return difference;
+    Picture picture = blank_picture(al_get_bitmap_width(bitmap), al_get_bitmap_height(bitmap));
+    al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_READONLY);
+    for (int y = 0; y < picture.height; y++)
+        for (int x = 0; x < picture.width; x++)
+            picture.at(x, y) = pixel_at(bitmap, x, y);
+    al_unlock_bitmap(bitmap);
+    return picture;
 }
 
 TEST_F(FrameLoopTest, AtAnotherSizeThePictureIsFittedOnBlackAndBackAt800x600ItIsAsBefore)
@@ -329,24 +310,22 @@ TEST_F(FrameLoopTest, AtAnotherSizeThePictureIsFittedOnBlackAndBackAt800x600ItIs
     game.right_player = Player{9, 7, 1.5707964f, 0, 3};
     game.left_player = Player{4, 3, 0.0f, ALLEGRO_FLIP_HORIZONTAL, 12};
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
-    ALLEGRO_BITMAP *windowed = last_picture();
+    Picture windowed = picture_of(last_picture());
 
+    // Each pixel of the picture read where the centre of a screen pixel
+    // falls inside it when enlarged by the fit; around it, black.
     ASSERT_TRUE(al_resize_display(display, 1000, 700)) << "the bare X server kept the size";
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
-    ALLEGRO_BITMAP *fitted = last_picture();
-    ASSERT_EQ(al_get_bitmap_width(fitted), 1000);
-    ASSERT_EQ(al_get_bitmap_height(fitted), 700);
-    EXPECT_EQ(fitted_difference(windowed, fitted), "");
+    Picture fitted = picture_of(last_picture());
+    ASSERT_EQ(fitted.width, 1000);
+    ASSERT_EQ(fitted.height, 700);
+    EXPECT_EQ(bar_off_black(fitted), "") << "the first pixel around the board that is not black";
+    EXPECT_TRUE(picture_in(fitted) == windowed) << "the fitted picture differs from the window's";
 
     ASSERT_TRUE(al_resize_display(display, WINDOW_WIDTH, WINDOW_HEIGHT));
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
-    ALLEGRO_BITMAP *again = last_picture();
-    ASSERT_EQ(al_get_bitmap_width(again), WINDOW_WIDTH);
-    bool same = true;
-    for (int y = 0; y < WINDOW_HEIGHT && same; y++)
-        for (int x = 0; x < WINDOW_WIDTH && same; x++)
-            same = pixel_at(again, x, y) == pixel_at(windowed, x, y);
-    EXPECT_TRUE(same) << "back at 800x600 the picture differs from the first";
+    EXPECT_TRUE(picture_of(last_picture()) == windowed)
+        << "back at 800x600 the picture differs from the first";
 }
 
 TEST_F(FrameLoopTest, OnAScreenSmallerThanTheWindowTheWholeBoardShowsShrunk)
