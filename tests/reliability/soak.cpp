@@ -7,10 +7,10 @@
 // switches about twice a second, and the pointer wanders over the window.
 // Every half second the window's picture is read back and every second the
 // game's resident memory (VmRSS), taken while the game is in its window, so
-// that the samples are of one size of picture. Fails when the game dies, when its picture
-// stands still for too long while keys are pressed, when its memory grows
-// after the warm-up by more than the limit, or when Escape does not end it
-// with code 0. The seed it prints replays the same random play.
+// that the samples are of one size of picture. Fails when the game dies,
+// when its picture stands still for too long while keys are pressed, when
+// its memory grows after the warm-up by more than the limit, or when Escape
+// does not end it with code 0. The seed it prints replays the same random play.
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +101,29 @@ public:
     }
     size_t held() const { return held_.size(); }
 
+    // Keys pressed together now and then and let go a moment later, as a
+    // person taps Space or F11: one of the choices, with the given chance a
+    // call while none is down.
+    struct Tap {
+        std::vector<Key> down;  // empty between taps
+        double until = 0;
+    };
+    void tap(Tap *tap, double chance_a_call, const std::vector<std::vector<Key>> &choices,
+             double now, int *presses)
+    {
+        if (tap->down.empty() && chance() < chance_a_call) {
+            tap->down = choices[between(0, int(choices.size()) - 1)];
+            for (Key key : tap->down)
+                press(key);
+            ++*presses;
+            tap->until = now + 0.05 + 0.25 * chance();
+        } else if (!tap->down.empty() && now >= tap->until) {
+            for (Key key : tap->down)
+                let_go(key);
+            tap->down.clear();
+        }
+    }
+
 private:
     GameSession &game_;
     std::mt19937_64 rng_;
@@ -114,10 +137,7 @@ Ending play(GameSession &game, unsigned long seed, const Options &options, Figur
     double next_picture = 0, next_memory = 0, last_change = 0;
     Picture last_picture;
     int x = WINDOW_WIDTH / 2, y = WINDOW_HEIGHT / 2;
-    bool space_held = false;
-    double space_until = 0;
-    std::vector<Key> switch_keys;
-    double switch_until = 0;
+    RandomHands::Tap space, full_screen;
     int last_width = 0;
     for (double now; (now = seconds_since(started)) < options.seconds;) {
         char when[64];
@@ -127,26 +147,9 @@ Ending play(GameSession &game, unsigned long seed, const Options &options, Figur
             hands.play_keys(RIGHT_PLAYER_KEYS, &figures->presses[0].second);
         if (hands.chance() < 0.3)
             hands.play_keys(LEFT_PLAYER_KEYS, &figures->presses[1].second);
-        if (!space_held && hands.chance() < 0.02) {
-            hands.press(XK_space);
-            figures->presses[2].second++;
-            space_held = true;
-            space_until = now + 0.05 + 0.25 * hands.chance();
-        } else if (space_held && now >= space_until) {
-            hands.let_go(XK_space);
-            space_held = false;
-        }
-        if (switch_keys.empty() && hands.chance() < 0.2) {
-            switch_keys = (hands.chance() < 0.5 ? F11_CHORD : ALT_ENTER_CHORD).keysyms;
-            for (Key key : switch_keys)
-                hands.press(key);
-            figures->presses[3].second++;
-            switch_until = now + 0.05 + 0.25 * hands.chance();
-        } else if (!switch_keys.empty() && now >= switch_until) {
-            for (Key key : switch_keys)
-                hands.let_go(key);
-            switch_keys.clear();
-        }
+        hands.tap(&space, 0.02, {{XK_space}}, now, &figures->presses[2].second);
+        hands.tap(&full_screen, 0.2, {F11_CHORD.keysyms, ALT_ENTER_CHORD.keysyms}, now,
+                  &figures->presses[3].second);
         figures->most_held = std::max(figures->most_held, hands.held());
 
         x = std::clamp(x + hands.between(-40, 40), 0, WINDOW_WIDTH - 1);
