@@ -62,8 +62,8 @@ static bool floor_pass(void *context)
         int height = al_get_display_height(floor->display);
         PictureFit fit = fit_picture(width, height);
         al_clear_to_color(al_map_rgb(0, 0, 0));
-        al_draw_scaled_bitmap(floor->canvas, 0, 0, 800, 600, fit.x, fit.y, fit.width, fit.height,
-                              0);
+        al_draw_scaled_bitmap(floor->canvas, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, fit.x, fit.y,
+                              fit.width, fit.height, 0);
     }
     al_flip_display();
     return true;
@@ -90,7 +90,7 @@ int main(int argc, char **argv)
         if (!covers_the_screen(display))
             return 1;
         al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP | ALLEGRO_MIN_LINEAR);
-        floor.canvas = al_create_bitmap(800, 600);
+        floor.canvas = al_create_bitmap(WINDOW_WIDTH, WINDOW_HEIGHT);
         if (!floor.canvas)
             return 1;
     }

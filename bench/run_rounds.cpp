@@ -120,10 +120,10 @@ int main(int argc, char **argv)
     int rounds = 9;
     std::string seconds = "3";
     std::vector<std::string> programs;
-    std::vector<std::string> mode;  // what each program is told besides its time
+    bool full_screen = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--full-screen") == 0)
-            mode.push_back(argv[i]);
+            full_screen = true;
         else if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = atoi(argv[++i]);
         else if (strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
@@ -143,12 +143,13 @@ int main(int argc, char **argv)
     std::string renderer;
     printf("%d rounds, each: game, floor, floor with the board unbatched; %s s of passes "
            "each after 0.5 s of warm-up%s\n",
-           rounds, seconds.c_str(), mode.empty() ? "" : "; in full screen");
+           rounds, seconds.c_str(), full_screen ? "; in full screen" : "");
     printf("round   game p/s  floor p/s  ratio   unbatched p/s   first picture ms "
            "game/floor   peak MiB game/floor\n");
     for (int round = 1; round <= rounds; round++) {
         std::vector<std::string> timed = {"--seconds", seconds};
-        timed.insert(timed.end(), mode.begin(), mode.end());
+        if (full_screen)
+            timed.push_back("--full-screen");
         Run a = run_program(with(game, timed));
         Run b = run_program(with(floor, timed));
         Run c = run_program(with(floor, with("--unbatched", timed)));
@@ -180,7 +181,7 @@ int main(int argc, char **argv)
            rounds, renderer.c_str(), median(pickups));
     printf("                        game      floor   game/floor  goal\n");
     // Full screen adds one enlarged copy of the picture a pass to both.
-    double goal = mode.empty() ? 0.95 : 0.9;
+    double goal = full_screen ? 0.9 : 0.95;
     printf("passes per second %10.1f %10.1f %10.3f    >= %.2f %s\n", median(game_rate),
            median(floor_rate), median(ratio), goal, median(ratio) >= goal ? "met" : "MISSED");
     printf("  at quick pace   %10.1f %10.1f %10.3f    (1 / 10th-percentile pass time)\n",
