@@ -4,7 +4,10 @@
 
 #include "full_screen.h"
 #include "game/rules.h"
+#include "keyboard.h"
 #include "render/render.h"
+
+GameState game;
 
 // A key let go while another window has the focus is never reported to us,
 // so the library would count it as held for good and the player would walk
@@ -18,8 +21,7 @@ static bool forget_held_keys()
     return al_install_keyboard();
 }
 
-PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Media *media,
-                 FrameLoop *loop)
+PassEnd take_input(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, FrameLoop *loop)
 {
     // Escape is seen in the previous pass's snapshot, before anything else.
     if (al_key_down(&loop->keys, ALLEGRO_KEY_ESCAPE))
@@ -42,26 +44,48 @@ PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Med
     al_get_keyboard_state(&loop->keys);
     if (full_screen_pressed(&before, &loop->keys))
         switch_full_screen(display);
+    return PASS_DONE;
+}
+
+Happened play_and_draw(ALLEGRO_DISPLAY *display, const Media *media, FrameLoop *loop,
+                       const Commands *commands, double now)
+{
     ALLEGRO_BITMAP *canvas = begin_picture(display, &loop->canvas);
 
     // The board is drawn as it stood before this pass's moves, the players
     // where they stand after them.
-    draw_board(media);
-    step_players(&loop->keys, &loop->last_step_time);
-    advance_animation(&loop->anim_frame, &loop->last_anim_time);
-    collect_pickups();
-    draw_players(media, loop->anim_frame);
-    draw_scores(media);
+    Happened happened = {};
+    draw_board(media, &game);
+    if (clock_due(&loop->step_clock, now))
+        step_players(&game, commands);
+    advance_animation(&loop->anim_frame, &loop->anim_clock, now);
+    collect_pickups(&game, &happened);
+    draw_players(media, &game, loop->anim_frame);
+    draw_scores(media, &game);
     // Asked again after the restart, so a restarted game shows no end texts.
-    check_restart(&loop->keys);
-    if (game_over())
+    check_restart(&game, commands, &happened);
+    if (game_over(&game))
         draw_end_screen(media);
     al_hold_bitmap_drawing(false);
     show_picture(display, canvas);
 
+    // Set in every pass, not once at start-up: whatever the window system
+    // did to the pointer since (the switch to full screen and back among
+    // it), over the window it is the game's, for one call a pass.
     if (media->cursor)
         al_set_mouse_cursor(display, media->cursor);
     al_flip_display();
+    return happened;
+}
+
+PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Media *media,
+                 FrameLoop *loop)
+{
+    PassEnd end = take_input(display, queue, loop);
+    if (end != PASS_DONE)
+        return end;
+    Commands commands = commands_from_keys(&loop->keys);
+    play_and_draw(display, media, loop, &commands, al_get_time());
     return PASS_DONE;
 }
 

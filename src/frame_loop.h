@@ -3,14 +3,21 @@
 
 #include <allegro5/allegro.h>
 
+#include "game/clock.h"
+#include "game/game_state.h"
+#include "game/rules.h"
 #include "media.h"
+
+// The one game of the run. The frame loop hands it to the rules, which
+// change it, and to the drawing, which reads it.
+extern GameState game;
 
 // What the loop carries from one pass to the next. None of it is part of
 // the game, so a restart leaves it alone.
 struct FrameLoop {
     ALLEGRO_KEYBOARD_STATE keys;  // the snapshot of the latest pass
-    double last_step_time;        // movement clock
-    double last_anim_time;        // animation clock
+    Clock step_clock;             // movement
+    Clock anim_clock;             // animation
     int anim_frame;               // 0..6, shown by both players
     ALLEGRO_BITMAP *canvas;       // the picture in full screen; NULL until then
 };
@@ -22,8 +29,19 @@ enum PassEnd {
     PASS_NO_KEYBOARD,  // the keyboard could not be set up again after a focus loss
 };
 
+// One pass: the two below, with the commands the keys give.
 PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Media *media,
                  FrameLoop *loop);
+
+// The top of a pass: the exits, one event from the window, this pass's
+// keyboard snapshot and the full-screen switch. PASS_DONE to go on.
+PassEnd take_input(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, FrameLoop *loop);
+
+// The rest of a pass, at the time now: the rules with the given commands
+// between the drawing steps, then the picture shown. Returns what the rules
+// did.
+Happened play_and_draw(ALLEGRO_DISPLAY *display, const Media *media, FrameLoop *loop,
+                       const Commands *commands, double now);
 
 // Runs passes until one of the exits; returns the program's exit code.
 int run_frame_loop(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, Media *media,

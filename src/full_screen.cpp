@@ -1,6 +1,7 @@
 #include "full_screen.h"
 
 #include "game/board.h"
+#include "render/render.h"
 
 PictureFit fit_picture(int screen_width, int screen_height)
 {

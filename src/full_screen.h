@@ -6,10 +6,6 @@
 
 #include <allegro5/allegro.h>
 
-// The picture the game draws, in pixels: the board's 20x15 cells.
-constexpr int PICTURE_WIDTH = 800;
-constexpr int PICTURE_HEIGHT = 600;
-
 // Where the picture stands on a screen: its top-left corner and its size,
 // scale times the picture's.
 struct PictureFit {

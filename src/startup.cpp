@@ -8,6 +8,7 @@
 #include <allegro5/allegro_image.h>
 
 #include "game/game_state.h"
+#include "render/render.h"
 
 static bool fail(const char *message)
 {
@@ -19,9 +20,9 @@ static void describe_missing_window()
 {
     const char *x_display = getenv("DISPLAY");
     fprintf(stderr,
-            "dromelka: cannot open the 800x600 window (DISPLAY is %s%s%s); the game needs a "
+            "dromelka: cannot open the %dx%d window (DISPLAY is %s%s%s); the game needs a "
             "graphical desktop\n",
-            x_display ? "\"" : "not set", x_display ? x_display : "", x_display ? "\"" : "");
+            PICTURE_WIDTH, PICTURE_HEIGHT, x_display ? "\"" : "not set", x_display ? x_display : "", x_display ? "\"" : "");
 }
 
 bool start_up(ALLEGRO_DISPLAY **display, ALLEGRO_EVENT_QUEUE **queue, Media *media,
@@ -41,7 +42,7 @@ bool start_up(ALLEGRO_DISPLAY **display, ALLEGRO_EVENT_QUEUE **queue, Media *med
     if (!al_init_font_addon())
         return fail("cannot start Allegro's font addon");
 
-    *display = al_create_display(800, 600);
+    *display = al_create_display(PICTURE_WIDTH, PICTURE_HEIGHT);
     if (!*display) {
         describe_missing_window();
         return false;
@@ -57,9 +58,9 @@ bool start_up(ALLEGRO_DISPLAY **display, ALLEGRO_EVENT_QUEUE **queue, Media *med
         return false;
     }
 
-    loop->last_anim_time = al_get_time();
-    loop->last_step_time = al_get_time();
-    reset_game();
+    loop->anim_clock = Clock{al_get_time(), false};
+    loop->step_clock = Clock{al_get_time(), true};
+    reset_game(&game);
 
     *queue = al_create_event_queue();
     if (!*queue) {

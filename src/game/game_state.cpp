@@ -1,27 +1,28 @@
 #include "game/game_state.h"
 
-#include <allegro5/allegro.h>
+#include <allegro5/base.h>
+#include <allegro5/bitmap_draw.h>
 
-GameState game;
-
-void reset_game()
+void reset_game(GameState *game)
 {
-    game.right_player.column = 19;
-    game.right_player.row = 14;
-    game.left_player.column = 0;
-    game.left_player.row = 14;
+    Player *right = &game->players[RIGHT_SIDE];
+    Player *left = &game->players[LEFT_SIDE];
+    right->column = 19;
+    right->row = 14;
+    left->column = 0;
+    left->row = 14;
 
-    game.right_player.score = 0;
-    game.left_player.score = 0;
+    right->score = 0;
+    left->score = 0;
 
-    game.right_player.angle = 0.0f;
-    game.left_player.angle = 0.0f;
+    right->angle = 0.0f;
+    left->angle = 0.0f;
 
     // Each player starts facing the middle of the board.
-    game.right_player.flags = ALLEGRO_FLIP_HORIZONTAL;
-    game.left_player.flags = 0;
+    right->flags = ALLEGRO_FLIP_HORIZONTAL;
+    left->flags = 0;
 
     for (int r = 0; r < BOARD_ROWS; r++)
         for (int c = 0; c < BOARD_COLS; c++)
-            game.board[r][c] = (int16_t)INITIAL_BOARD[r][c];
+            game->board[r][c] = (int16_t)INITIAL_BOARD[r][c];
 }

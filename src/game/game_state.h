@@ -5,6 +5,11 @@
 
 #include "game/board.h"
 
+// The two sides of the board, each with its player. Wherever the rules
+// handle both, they go in this order, so on a coin both players reach in
+// the same step it is the right player who scores.
+enum Side { RIGHT_SIDE, LEFT_SIDE, SIDES };
+
 struct Player {
     int32_t column;  // 0..19
     int32_t row;     // 0..14
@@ -15,11 +20,9 @@ struct Player {
 
 struct GameState {
     Board board;
-    Player right_player;  // arrow keys, starts bottom right, drawn yellow
-    Player left_player;   // W A S D, starts bottom left, drawn blue
+    // By Side: the right player steers with the arrow keys, starts bottom
+    // right and is drawn yellow; the left one W A S D, bottom left, blue.
+    Player players[SIDES];
 };
 
-// The one game of the run. The rules write it and the drawing reads it.
-extern GameState game;
-
-void reset_game();
+void reset_game(GameState *game);

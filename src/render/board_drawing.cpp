@@ -1,8 +1,7 @@
-#include "game/game_state.h"
 #include "render/colors.h"
 #include "render/render.h"
 
-void draw_board(const Media *media)
+void draw_board(const Media *media, const GameState *game)
 {
     al_clear_to_color(CLEAR_COLOR);
 
@@ -11,7 +10,7 @@ void draw_board(const Media *media)
     al_hold_bitmap_drawing(true);
     for (int r = 0; r < BOARD_ROWS; r++) {
         for (int c = 0; c < BOARD_COLS; c++) {
-            float sx = (float)(TILE_SIZE * (int)game.board[r][c]);
+            float sx = (float)(TILE_SIZE * (int)game->board[r][c]);
             al_draw_bitmap_region(media->tile_sheet, sx, 0, TILE_SIZE, TILE_SIZE,
                                   TILE_SIZE * c, TILE_SIZE * r, 0);
         }

@@ -1,4 +1,3 @@
-#include "game/game_state.h"
 #include "render/colors.h"
 #include "render/render.h"
 
@@ -12,8 +11,8 @@ static void draw_player(ALLEGRO_BITMAP *sprite, const Player *player, ALLEGRO_CO
         player->angle, player->flags);
 }
 
-void draw_players(const Media *media, int anim_frame)
+void draw_players(const Media *media, const GameState *game, int anim_frame)
 {
-    draw_player(media->right_sprite, &game.right_player, RIGHT_PLAYER_COLOR, anim_frame);
-    draw_player(media->left_sprite, &game.left_player, LEFT_PLAYER_COLOR, anim_frame);
+    draw_player(media->right_sprite, &game->players[RIGHT_SIDE], RIGHT_PLAYER_COLOR, anim_frame);
+    draw_player(media->left_sprite, &game->players[LEFT_SIDE], LEFT_PLAYER_COLOR, anim_frame);
 }

@@ -1,10 +1,7 @@
 #include "fakes/fake_input.h"
 
-#include "fakes/fake_clock.h"
+#include "fakes/fake_keyboard.h"
 
-ALLEGRO_KEYBOARD_STATE fake_keys;
-std::deque<ALLEGRO_KEYBOARD_STATE> key_script;
-double time_per_snapshot = 0.0;
 int keyboard_uninstalls = 0;
 bool keyboard_install_fails = false;
 std::deque<ALLEGRO_EVENT> fake_events;
@@ -20,17 +17,6 @@ void __real_al_destroy_bitmap(ALLEGRO_BITMAP *bitmap);
 void __real_al_destroy_display(ALLEGRO_DISPLAY *display);
 bool __real_al_install_keyboard();
 void __real_al_uninstall_keyboard();
-
-void __wrap_al_get_keyboard_state(ALLEGRO_KEYBOARD_STATE *keys)
-{
-    fake_time += time_per_snapshot;
-    if (key_script.empty()) {
-        *keys = fake_keys;
-        return;
-    }
-    *keys = key_script.front();
-    key_script.pop_front();
-}
 
 bool __wrap_al_install_keyboard()
 {
@@ -83,9 +69,7 @@ void __wrap_al_destroy_display(ALLEGRO_DISPLAY *display)
 
 void reset_fake_input()
 {
-    fake_keys = ALLEGRO_KEYBOARD_STATE{};
-    key_script.clear();
-    time_per_snapshot = 0.0;
+    reset_fake_keyboard();
     keyboard_uninstalls = 0;
     keyboard_install_fails = false;
     fake_events.clear();

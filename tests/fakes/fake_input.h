@@ -1,7 +1,7 @@
-// Keyboard, events and flips in frame-loop tests. al_get_keyboard_state,
-// al_install_keyboard, al_uninstall_keyboard, al_get_next_event,
-// al_flip_display, al_destroy_bitmap and al_destroy_display are wrapped at
-// link time.
+// The keyboard driver, events and flips in frame-loop tests, beside the
+// fake keyboard snapshots (fake_keyboard.h). al_install_keyboard,
+// al_uninstall_keyboard, al_get_next_event, al_flip_display,
+// al_destroy_bitmap and al_destroy_display are wrapped at link time.
 #pragma once
 
 #include <deque>
@@ -10,14 +10,7 @@
 
 #include <allegro5/allegro.h>
 
-// The snapshot that al_get_keyboard_state hands out when key_script is
-// empty; otherwise it hands out the script's snapshots one a call. Like the
-// library's own keyboard state, fake_keys starts empty again when the
-// keyboard is uninstalled.
-extern ALLEGRO_KEYBOARD_STATE fake_keys;
-extern std::deque<ALLEGRO_KEYBOARD_STATE> key_script;
-// Added to fake_time at every snapshot, that is once a pass.
-extern double time_per_snapshot;
+#include "fakes/fake_keyboard.h"
 
 // Uninstalls of the keyboard so far; and whether installing it again
 // reports a failure (the library stays installed all the same, for the
@@ -42,4 +35,5 @@ struct DestroyName {
 };
 extern std::vector<DestroyName> destroy_names;
 
+// Also resets the fake keyboard.
 void reset_fake_input();

@@ -6,20 +6,6 @@
 #include "harness/game_facts.h"
 #include "render/render.h"
 
-void set_key_down(ALLEGRO_KEYBOARD_STATE *keys, int keycode)
-{
-    // The layout that al_key_down reads: one bit a key code.
-    keys->__key_down__internal__[keycode / 32] |= 1u << (keycode % 32);
-}
-
-ALLEGRO_KEYBOARD_STATE keys_down(std::initializer_list<int> keycodes)
-{
-    ALLEGRO_KEYBOARD_STATE keys{};
-    for (int keycode : keycodes)
-        set_key_down(&keys, keycode);
-    return keys;
-}
-
 Rgb pixel_at(ALLEGRO_BITMAP *bitmap, int x, int y)
 {
     unsigned char r, g, b;
@@ -153,22 +139,22 @@ std::string read_end_hint(ALLEGRO_BITMAP *picture)
     return read_text(picture, END_HINT_X, TEXT_Y, int(END_HINT.size()), END_WHITE);
 }
 
-void take_all_but_one()
+void take_all_but_one(GameState *game)
 {
-    reset_game();
+    reset_game(game);
     for (int r = 0; r < BOARD_ROWS; r++)
         for (int c = 0; c < BOARD_COLS; c++)
-            if (game.board[r][c] == TILE_PICKUP && !(r == 13 && c == 19))
-                game.board[r][c] = TILE_EMPTY;
-    game.right_player.score = 100;
-    game.left_player.score = 89;
+            if (game->board[r][c] == TILE_PICKUP && !(r == 13 && c == 19))
+                game->board[r][c] = TILE_EMPTY;
+    game->players[RIGHT_SIDE].score = 100;
+    game->players[LEFT_SIDE].score = 89;
 }
 
-void take_all()
+void take_all(GameState *game)
 {
-    take_all_but_one();
-    game.board[13][19] = TILE_EMPTY;
-    game.right_player.score = 101;
+    take_all_but_one(game);
+    game->board[13][19] = TILE_EMPTY;
+    game->players[RIGHT_SIDE].score = 101;
 }
 
 Media make_fixture_media()

@@ -1,21 +1,16 @@
-// Small pictures, fonts and keyboard snapshots that tests make themselves.
+// Small pictures, fonts and game states that tests make themselves.
 // Each fixture is built so that a mistake in what the game draws shows up
 // as a wrong colour at a known place.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 
 #include "harness/rgb.h"
+#include "game/game_state.h"
 #include "media.h"
-
-// --- Keyboard snapshots ---------------------------------------------------
-
-void set_key_down(ALLEGRO_KEYBOARD_STATE *keys, int keycode);
-ALLEGRO_KEYBOARD_STATE keys_down(std::initializer_list<int> keycodes);
 
 // --- Colours --------------------------------------------------------------
 
@@ -64,9 +59,9 @@ std::string read_end_hint(ALLEGRO_BITMAP *picture);
 // A fresh game in which every pickup but the one at (13, 19), right above the
 // right player's start cell, has been taken: 100 by the right player and 89
 // by the left.
-void take_all_but_one();
+void take_all_but_one(GameState *game);
 // The same game over: the right player has taken that last one too.
-void take_all();
+void take_all(GameState *game);
 
 // A Media record of the fixtures above (no cursor, no icon).
 Media make_fixture_media();

@@ -51,7 +51,9 @@ protected:
         media = make_fixture_media();
         destroy_names = {{media.right_sprite, "right_sprite"}, {media.left_sprite, "left_sprite"}};
         loop = FrameLoop{};
-        reset_game();
+        loop.step_clock = Clock{0.0, true};
+        loop.anim_clock = Clock{0.0, false};
+        reset_game(&game);
     }
 
     void TearDown() override
@@ -122,15 +124,15 @@ TEST_F(FrameLoopTest, APickupTakenShowsOnTheScoreAtOnceAndEmptyFromTheNextPass)
 TEST_F(FrameLoopTest, TextsLieOverTheSprites)
 {
     game.board[0][18] = TILE_EMPTY;
-    game.left_player = Player{18, 0, 0.0f, 0, 0};
-    game.right_player.score = 188;
+    game.players[LEFT_SIDE] = Player{18, 0, 0.0f, 0, 0};
+    game.players[RIGHT_SIDE].score = 188;
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
     EXPECT_EQ(read_right_score(last_picture()), "188");
 }
 
 TEST_F(FrameLoopTest, EndTextsComeWithTheLastPickupAndStayWhilePlayersWalk)
 {
-    take_all_but_one();
+    take_all_but_one(&game);
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
     EXPECT_NE(read_end_title(last_picture()), END_TITLE);
 
@@ -142,15 +144,15 @@ TEST_F(FrameLoopTest, EndTextsComeWithTheLastPickupAndStayWhilePlayersWalk)
     EXPECT_EQ(read_end_hint(last), END_HINT);
 
     ASSERT_EQ(pass_at(0.4, keys_down({ALLEGRO_KEY_W})), PASS_DONE);
-    EXPECT_EQ(game.left_player.row, 13);
+    EXPECT_EQ(game.players[LEFT_SIDE].row, 13);
     EXPECT_EQ(read_end_title(last_picture()), END_TITLE);
 }
 
 TEST_F(FrameLoopTest, SpaceWithTheLastPickupRestartsInThatPassWithoutEndTexts)
 {
-    take_all_but_one();
+    take_all_but_one(&game);
     loop.anim_frame = 4;
-    loop.last_anim_time = 0.15;
+    loop.anim_clock.last = 0.15;
     ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_SPACE})), PASS_DONE);
     ALLEGRO_BITMAP *restarting = last_picture();
     // The scores were drawn before the restart; the end texts are asked for after it.
@@ -158,9 +160,9 @@ TEST_F(FrameLoopTest, SpaceWithTheLastPickupRestartsInThatPassWithoutEndTexts)
     EXPECT_NE(read_end_title(restarting), END_TITLE);
     EXPECT_NE(read_end_hint(restarting), END_HINT);
     // A restart leaves the clocks and the animation as they were.
-    EXPECT_EQ(loop.last_step_time, 0.2);
+    EXPECT_EQ(loop.step_clock.last, 0.2);
     EXPECT_EQ(loop.anim_frame, 4);
-    EXPECT_EQ(loop.last_anim_time, 0.15);
+    EXPECT_EQ(loop.anim_clock.last, 0.15);
 
     // Space still held, no step due: a fresh board, both scores at 0.
     ASSERT_EQ(pass_at(0.21, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
@@ -173,7 +175,7 @@ TEST_F(FrameLoopTest, SpaceWithTheLastPickupRestartsInThatPassWithoutEndTexts)
 
 TEST_F(FrameLoopTest, SpaceWhileTheEndTextsShowGivesOneLastPictureOfTheFinishedGame)
 {
-    take_all_but_one();
+    take_all_but_one(&game);
     ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
     ASSERT_EQ(pass_at(0.25, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
     ALLEGRO_BITMAP *restarting = last_picture();
@@ -186,23 +188,37 @@ TEST_F(FrameLoopTest, SpaceWhileTheEndTextsShowGivesOneLastPictureOfTheFinishedG
     EXPECT_EQ(cell_pixel(last_picture(), 0, 3, 1, 1), TILE_COLORS[TILE_PICKUP]);
 }
 
+TEST_F(FrameLoopTest, OnlyTheSnapshotOfAPassWithADueStepMovesAndAStepWithoutKeysRunsTheClock)
+{
+    ASSERT_EQ(pass_at(0.05, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    EXPECT_EQ(loop.step_clock.last, 0.0);
+    ASSERT_EQ(pass_at(0.15), PASS_DONE);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 14);
+    EXPECT_EQ(loop.step_clock.last, 0.15);
+    // Up held from here: the next step is due only an interval on.
+    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 14);
+    ASSERT_EQ(pass_at(0.26, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 13);
+}
+
 // --- Focus -----------------------------------------------------------------
 
 TEST_F(FrameLoopTest, KeysHeldWhenTheFocusGoesCountAsUpUntilPressedAgain)
 {
     // fake_keys plays the library's keyboard state: D stays down in it
     // because its release went to another window.
-    game.left_player.row = 13;
+    game.players[LEFT_SIDE].row = 13;
     fake_keys = keys_down({ALLEGRO_KEY_D});
     fake_time = 0.2;
     ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
-    ASSERT_EQ(game.left_player.column, 1);
+    ASSERT_EQ(game.players[LEFT_SIDE].column, 1);
 
     fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
     for (double t : {0.4, 0.6}) {
         fake_time = t;
         ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
-        EXPECT_EQ(game.left_player.column, 1) << "a step at " << t << " s after the focus went";
+        EXPECT_EQ(game.players[LEFT_SIDE].column, 1) << "a step at " << t << " s after the focus went";
     }
     EXPECT_EQ(keyboard_uninstalls, 1);
 
@@ -210,11 +226,11 @@ TEST_F(FrameLoopTest, KeysHeldWhenTheFocusGoesCountAsUpUntilPressedAgain)
     fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
     fake_time = 0.8;
     ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
-    EXPECT_EQ(game.left_player.column, 1);
+    EXPECT_EQ(game.players[LEFT_SIDE].column, 1);
     fake_keys = keys_down({ALLEGRO_KEY_D});
     fake_time = 1.0;
     ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
-    EXPECT_EQ(game.left_player.column, 2);
+    EXPECT_EQ(game.players[LEFT_SIDE].column, 2);
     EXPECT_EQ(keyboard_uninstalls, 1) << "only losing the focus forgets the keys";
 }
 
@@ -252,10 +268,10 @@ TEST_F(FrameLoopTest, ACloseEventEndsThePassAtOnce)
     EXPECT_EQ(pass_at(0.5, keys_down({ALLEGRO_KEY_UP})), PASS_CLOSE);
     EXPECT_TRUE(flipped_pictures.empty());
     EXPECT_FALSE(al_key_down(&loop.keys, ALLEGRO_KEY_UP)) << "the pass took a snapshot";
-    EXPECT_EQ(game.right_player.row, 14);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 14);
 }
 
-TEST_F(FrameLoopTest, OneEventIsTakenAPassAndOthersAreDropped)
+TEST_F(FrameLoopTest, OneEventIsTakenAPassAndTheRestWaitForLaterPasses)
 {
     fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
     fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
@@ -307,8 +323,8 @@ TEST_F(FrameLoopTest, AtAnotherSizeThePictureIsFittedOnBlackAndBackAt800x600ItIs
     // Players away from their corners and a score, so that the check sees
     // sprites and text as well as tiles; the clock stays put, so every
     // pass draws the same game.
-    game.right_player = Player{9, 7, 1.5707964f, 0, 3};
-    game.left_player = Player{4, 3, 0.0f, ALLEGRO_FLIP_HORIZONTAL, 12};
+    game.players[RIGHT_SIDE] = Player{9, 7, 1.5707964f, 0, 3};
+    game.players[LEFT_SIDE] = Player{4, 3, 0.0f, ALLEGRO_FLIP_HORIZONTAL, 12};
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
     Picture windowed = picture_of(last_picture());
 
@@ -391,18 +407,18 @@ TEST_F(StartUpTest, OpensTheWindowLoadsTheMediaAndHoldsStillForTheFirstInterval)
     EXPECT_NE(media.right_sprite, media.left_sprite);
     EXPECT_NE(media.cursor, nullptr);
     // The animation clock is read first, the movement clock right after.
-    EXPECT_LT(loop.last_anim_time, loop.last_step_time);
+    EXPECT_LT(loop.anim_clock.last, loop.step_clock.last);
     EXPECT_EQ(loop.anim_frame, 0);
     EXPECT_FALSE(al_key_down(&loop.keys, ALLEGRO_KEY_ESCAPE));
-    EXPECT_EQ(game.right_player.column, 19);
+    EXPECT_EQ(game.players[RIGHT_SIDE].column, 19);
     EXPECT_EQ(game.board[0][0], TILE_WALL);
 
     // However fast the passes come, nothing moves in the first 0.1 s.
     destroy_names = {{media.right_sprite, "right_sprite"}, {media.left_sprite, "left_sprite"}};
-    for (double t = loop.last_step_time; t <= loop.last_anim_time + 0.0999; t += 0.02) {
+    for (double t = loop.step_clock.last; t <= loop.anim_clock.last + 0.0999; t += 0.02) {
         ASSERT_EQ(pass_at(t, keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_W})), PASS_DONE);
-        EXPECT_EQ(game.right_player.row, 14);
-        EXPECT_EQ(game.left_player.row, 14);
+        EXPECT_EQ(game.players[RIGHT_SIDE].row, 14);
+        EXPECT_EQ(game.players[LEFT_SIDE].row, 14);
         EXPECT_EQ(loop.anim_frame, 0);
     }
 

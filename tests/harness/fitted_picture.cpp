@@ -1,6 +1,7 @@
 #include "fitted_picture.h"
 
 #include "full_screen.h"
+#include "render/render.h"
 
 Picture picture_in(const Picture &window)
 {

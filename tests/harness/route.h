@@ -1,4 +1,7 @@
-// Ways over the board for the players to walk in the tests.
+// Ways over the board for the players to walk in the tests. The harness
+// keeps this search of its own on purpose rather than use the game's
+// (src/game/paths.cpp): the tests walk the game's players by it and judge
+// what the game shows, so it must not share a mistake of the game's.
 #pragma once
 
 #include <string>

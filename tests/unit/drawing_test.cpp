@@ -10,6 +10,10 @@
 
 namespace {
 
+GameState game;
+Player &right_player = game.players[RIGHT_SIDE];
+Player &left_player = game.players[LEFT_SIDE];
+
 class Drawing : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -24,7 +28,7 @@ protected:
         media = make_fixture_media();
         picture = al_create_bitmap(WINDOW_WIDTH, WINDOW_HEIGHT);
         al_set_target_bitmap(picture);
-        reset_game();
+        reset_game(&game);
     }
 
     void TearDown() override
@@ -38,8 +42,8 @@ protected:
 
     void draw(int anim_frame)
     {
-        draw_board(&media);
-        draw_players(&media, anim_frame);
+        draw_board(&media, &game);
+        draw_players(&media, &game, anim_frame);
         al_hold_bitmap_drawing(false);
     }
 
@@ -59,8 +63,8 @@ TEST_F(Drawing, EachCellShowsTheTileSheetRegionOfItsCode)
         for (int c = 0; c < BOARD_COLS; c++)
             game.board[r][c] = (int16_t)((r + 2 * c) % 3);
     // Players off to a corner that is checked separately.
-    game.right_player.row = game.left_player.row = 0;
-    game.right_player.column = game.left_player.column = 0;
+    right_player.row = left_player.row = 0;
+    right_player.column = left_player.column = 0;
     draw(0);
 
     for (int r = 0; r < BOARD_ROWS; r++) {
@@ -101,9 +105,9 @@ TEST_F(Drawing, PlayersAreCentredTintedFlippedAndTurnedToTheirFacing)
     for (bool right : {true, false}) {
         for (const Facing &facing : FACINGS) {
             SCOPED_TRACE(std::string(right ? "right player " : "left player ") + facing.name);
-            reset_game();
-            Player *player = right ? &game.right_player : &game.left_player;
-            Player *other = right ? &game.left_player : &game.right_player;
+            reset_game(&game);
+            Player *player = right ? &right_player : &left_player;
+            Player *other = right ? &left_player : &right_player;
             *player = Player{7, 5, facing.angle, facing.flags, 0};
             *other = Player{0, 13, 0.0f, 0, 0};
             draw(3);
@@ -149,8 +153,8 @@ TEST_F(Drawing, BothPlayersShowTheFrameOfTheAnimation)
 
 TEST_F(Drawing, TheLeftPlayerLiesOverTheRightOnASharedCell)
 {
-    game.right_player = Player{4, 4, 0.0f, 0, 0};
-    game.left_player = Player{4, 4, 0.0f, 0, 0};
+    right_player = Player{4, 4, 0.0f, 0, 0};
+    left_player = Player{4, 4, 0.0f, 0, 0};
     draw(2);
     int v = sprite_level(2);
     EXPECT_TRUE(close_to(cell_pixel(4, 4, 20, 28), (Rgb{0, 0, v}))) << cell_pixel(4, 4, 20, 28);
@@ -164,10 +168,10 @@ TEST_F(Drawing, ScoresArePaddedToThreeDigitsAtFixedPlacesInThePlayersColours)
     } cases[] = {{0, "  0"}, {7, "  7"}, {42, " 42"}, {190, "190"}};
     for (const auto &left : cases) {
         for (const auto &right : cases) {
-            game.left_player.score = left.score;
-            game.right_player.score = right.score;
+            left_player.score = left.score;
+            right_player.score = right.score;
             al_clear_to_color(al_map_rgb(0, 0, 0));
-            draw_scores(&media);
+            draw_scores(&media, &game);
             EXPECT_EQ(read_left_score(picture), left.text);
             EXPECT_EQ(read_right_score(picture), right.text);
         }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "full_screen.h"
-#include "fakes/fixtures.h"
+#include "fakes/fake_keyboard.h"
 
 namespace {
 

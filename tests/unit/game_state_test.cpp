@@ -10,6 +10,10 @@
 
 namespace {
 
+GameState game;
+const Player &right_player = game.players[RIGHT_SIDE];
+const Player &left_player = game.players[LEFT_SIDE];
+
 int count_initial(int code)
 {
     int count = 0;
@@ -24,16 +28,16 @@ void expect_start_state()
     for (int r = 0; r < BOARD_ROWS; r++)
         for (int c = 0; c < BOARD_COLS; c++)
             ASSERT_EQ(game.board[r][c], INITIAL_BOARD[r][c]) << "cell (" << r << ", " << c << ")";
-    EXPECT_EQ(game.right_player.row, 14);
-    EXPECT_EQ(game.right_player.column, 19);
-    EXPECT_EQ(game.right_player.flags, ALLEGRO_FLIP_HORIZONTAL);
-    EXPECT_EQ(game.right_player.angle, 0.0f);
-    EXPECT_EQ(game.right_player.score, 0);
-    EXPECT_EQ(game.left_player.row, 14);
-    EXPECT_EQ(game.left_player.column, 0);
-    EXPECT_EQ(game.left_player.flags, 0);
-    EXPECT_EQ(game.left_player.angle, 0.0f);
-    EXPECT_EQ(game.left_player.score, 0);
+    EXPECT_EQ(right_player.row, 14);
+    EXPECT_EQ(right_player.column, 19);
+    EXPECT_EQ(right_player.flags, ALLEGRO_FLIP_HORIZONTAL);
+    EXPECT_EQ(right_player.angle, 0.0f);
+    EXPECT_EQ(right_player.score, 0);
+    EXPECT_EQ(left_player.row, 14);
+    EXPECT_EQ(left_player.column, 0);
+    EXPECT_EQ(left_player.flags, 0);
+    EXPECT_EQ(left_player.angle, 0.0f);
+    EXPECT_EQ(left_player.score, 0);
 }
 
 TEST(InitialBoard, HoldsThePickupsWallsAndTwoEmptyStartCells)
@@ -87,13 +91,13 @@ TEST(InitialBoard, EveryOpenCellCanBeReachedFromBothStartCells)
 
 TEST(ResetGame, GivesTheStartStateFromAPlayedGame)
 {
-    reset_game();
+    reset_game(&game);
     game.board[0][2] = TILE_EMPTY;
     game.board[7][7] = TILE_EMPTY;
-    game.right_player = Player{3, 5, 4.71f, ALLEGRO_FLIP_VERTICAL, 120};
-    game.left_player = Player{8, 2, 1.57f, 0, 70};
+    game.players[RIGHT_SIDE] = Player{3, 5, 4.71f, ALLEGRO_FLIP_VERTICAL, 120};
+    game.players[LEFT_SIDE] = Player{8, 2, 1.57f, 0, 70};
 
-    reset_game();
+    reset_game(&game);
     expect_start_state();
 }
 
@@ -101,8 +105,8 @@ TEST(ResetGame, TwiceInARowIsTheSameAsOnce)
 {
     game = GameState{};
     game.board[1][1] = 7;
-    reset_game();
-    reset_game();
+    reset_game(&game);
+    reset_game(&game);
     expect_start_state();
 }
 

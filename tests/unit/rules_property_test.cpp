@@ -1,7 +1,8 @@
 // Random play of the rules: thousands of passes in the frame loop's order
-// (step, animate, collect, restart), each from a random state that play can
-// reach, with random keyboard snapshots and random clock steps. After every
-// operation the whole game is checked against what that operation may do.
+// (step when the movement clock is due, animate, collect, restart), each
+// from a random state that play can reach, with random commands and random
+// clock steps. After every operation the whole game is checked against what
+// that operation may do.
 //
 // A failure names its seed, pass and operation; DROMELKA_SEED=<seed> replays
 // that one game, and DROMELKA_GAMES=<n> plays more games than the default.
@@ -18,11 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/clock.h"
 #include "game/game_state.h"
 #include "game/rules.h"
 #include "render/render.h"
-#include "fakes/fake_clock.h"
-#include "fakes/fixtures.h"
 #include "harness/game_facts.h"
 
 namespace {
@@ -34,33 +34,23 @@ struct Cell {
 // Moves in the order the rules try them, with the facing each one gives.
 struct Move {
     const char *name;
-    Direction direction;
+    unsigned move;
     int row_step, column_step;
     int flags;
     float angle;
 };
 const Move MOVES[] = {
-    {"right", RIGHT, 0, +1, 0, 0.0f},
-    {"left", LEFT, 0, -1, ALLEGRO_FLIP_HORIZONTAL, 0.0f},
-    {"down", DOWN, +1, 0, 0, 1.57f},
-    {"up", UP, -1, 0, ALLEGRO_FLIP_VERTICAL, 4.71f},
+    {"right", MOVE_RIGHT, 0, +1, 0, 0.0f},
+    {"left", MOVE_LEFT, 0, -1, ALLEGRO_FLIP_HORIZONTAL, 0.0f},
+    {"down", MOVE_DOWN, +1, 0, 0, 1.57f},
+    {"up", MOVE_UP, -1, 0, ALLEGRO_FLIP_VERTICAL, 4.71f},
 };
-
-// Both players' keys, then Space.
-const std::vector<int> PLAY_KEYS = [] {
-    std::vector<int> keys;
-    for (const KeyBinding *player_keys : {RIGHT_PLAYER_KEYS, LEFT_PLAYER_KEYS})
-        for (Direction d : {RIGHT, LEFT, DOWN, UP})
-            keys.push_back(player_keys[d].allegro);
-    keys.push_back(ALLEGRO_KEY_SPACE);
-    return keys;
-}();
 
 // Everything an operation may change: the game and the loop's values.
 struct World {
     GameState game;
-    double last_step_time;
-    double last_anim_time;
+    Clock step_clock;
+    Clock anim_clock;
     int anim_frame;
 };
 
@@ -77,8 +67,9 @@ bool same_board(const Board &a, const Board &b)
 
 bool same_game(const GameState &a, const GameState &b)
 {
-    return same_board(a.board, b.board) && same_player(a.right_player, b.right_player) &&
-           same_player(a.left_player, b.left_player);
+    return same_board(a.board, b.board) &&
+           same_player(a.players[RIGHT_SIDE], b.players[RIGHT_SIDE]) &&
+           same_player(a.players[LEFT_SIDE], b.players[LEFT_SIDE]);
 }
 
 std::string describe(const Player &p)
@@ -93,11 +84,6 @@ bool open_cell(const Board &board, int row, int column)
 {
     return row >= 0 && row < BOARD_ROWS && column >= 0 && column < BOARD_COLS &&
            board[row][column] != TILE_WALL;
-}
-
-int key_of(const Move &m, bool right_player)
-{
-    return (right_player ? RIGHT_PLAYER_KEYS : LEFT_PLAYER_KEYS)[m.direction].allegro;
 }
 
 // --- What holds after every operation ---------------------------------------
@@ -118,7 +104,7 @@ std::string check_sound(const World &w)
             pickups += cell == TILE_PICKUP;
         }
     }
-    for (const Player *p : {&w.game.right_player, &w.game.left_player}) {
+    for (const Player *p : {&w.game.players[RIGHT_SIDE], &w.game.players[LEFT_SIDE]}) {
         if (!open_cell(w.game.board, p->row, p->column))
             return "a player stands off the board or on a wall: " + describe(*p);
         bool facing_known = false;
@@ -129,7 +115,8 @@ std::string check_sound(const World &w)
         if (p->score < 0)
             return "a score below zero: " + describe(*p);
     }
-    if (pickups + w.game.right_player.score + w.game.left_player.score != PICKUP_TOTAL)
+    if (pickups + w.game.players[RIGHT_SIDE].score + w.game.players[LEFT_SIDE].score !=
+        PICKUP_TOTAL)
         return "pickups on the board and the scores do not add up to " +
                std::to_string(PICKUP_TOTAL);
     if (w.anim_frame < 0 || w.anim_frame >= ANIM_FRAMES)
@@ -138,14 +125,13 @@ std::string check_sound(const World &w)
 }
 
 std::string check_player_step(const Player &before, const Player &after, const Board &board,
-                              const ALLEGRO_KEYBOARD_STATE &keys, bool right_player)
+                              unsigned moves, const char *who)
 {
-    const char *who = right_player ? "right player" : "left player";
     for (const Move &m : MOVES) {
         int row = before.row + m.row_step, column = before.column + m.column_step;
-        if (!al_key_down(&keys, key_of(m, right_player)) || !open_cell(board, row, column))
+        if (!(moves & m.move) || !open_cell(board, row, column))
             continue;
-        // The first held key with an open cell is the move.
+        // The first move asked for with an open cell is the move.
         if (after.row != row || after.column != column || after.flags != m.flags ||
             after.angle != m.angle || after.score != before.score)
             return std::string(who) + " should have gone " + m.name + " from " +
@@ -158,62 +144,70 @@ std::string check_player_step(const Player &before, const Player &after, const B
     return "";
 }
 
-std::string check_step(const World &before, const World &after, const ALLEGRO_KEYBOARD_STATE &keys,
-                       double reading, double per_reading)
+std::string check_step(const World &before, const World &after, const Commands &commands,
+                       double now)
 {
-    bool due = reading > before.last_step_time + STEP_INTERVAL;
+    bool due = now > before.step_clock.last + STEP_INTERVAL;
     if (!due) {
-        if (!same_game(before.game, after.game) || after.last_step_time != before.last_step_time)
+        if (!same_game(before.game, after.game) || after.step_clock.last != before.step_clock.last)
             return "a step that was not due changed the game or the clock";
         return "";
     }
-    // A fresh reading, taken after the moves.
-    if (after.last_step_time != reading + per_reading)
-        return "the movement clock holds " + std::to_string(after.last_step_time) +
-               ", not the fresh reading";
+    if (after.step_clock.last != now)
+        return "the movement clock holds " + std::to_string(after.step_clock.last) +
+               ", not the pass's time";
     if (!same_board(before.game.board, after.game.board))
         return "stepping changed the board";
-    std::string broken = check_player_step(before.game.right_player, after.game.right_player,
-                                           before.game.board, keys, true);
+    std::string broken =
+        check_player_step(before.game.players[RIGHT_SIDE], after.game.players[RIGHT_SIDE],
+                          before.game.board, commands.moves[RIGHT_SIDE], "right player");
     if (broken.empty())
-        broken = check_player_step(before.game.left_player, after.game.left_player,
-                                   before.game.board, keys, false);
+        broken = check_player_step(before.game.players[LEFT_SIDE], after.game.players[LEFT_SIDE],
+                                   before.game.board, commands.moves[LEFT_SIDE], "left player");
     return broken;
 }
 
-std::string check_animation(const World &before, const World &after, double reading,
-                            double per_reading)
+std::string check_animation(const World &before, const World &after, double now)
 {
-    bool due = reading >= before.last_anim_time + ANIM_INTERVAL;
+    bool due = now >= before.anim_clock.last + STEP_INTERVAL;
     if (!same_game(before.game, after.game))
         return "the animation changed the game";
     if (!due)
-        return after.anim_frame == before.anim_frame && after.last_anim_time == before.last_anim_time
+        return after.anim_frame == before.anim_frame &&
+                       after.anim_clock.last == before.anim_clock.last
                    ? ""
                    : "an animation step that was not due changed the frame or its clock";
     if (after.anim_frame != (before.anim_frame + 1) % ANIM_FRAMES)
         return "frame " + std::to_string(before.anim_frame) + " was followed by " +
                std::to_string(after.anim_frame);
-    if (after.last_anim_time != reading + per_reading)
-        return "the animation clock holds no fresh reading";
+    if (after.anim_clock.last != now)
+        return "the animation clock does not hold the pass's time";
     return "";
 }
 
-std::string check_collect(const World &before, const World &after)
+std::string check_collect(const World &before, const World &after, const Happened &happened)
 {
     const GameState &b = before.game, &a = after.game;
-    if (a.right_player.row != b.right_player.row || a.right_player.column != b.right_player.column ||
-        a.left_player.row != b.left_player.row || a.left_player.column != b.left_player.column)
+    const Player &right = b.players[RIGHT_SIDE], &left = b.players[LEFT_SIDE];
+    const Player &right_after = a.players[RIGHT_SIDE], &left_after = a.players[LEFT_SIDE];
+    if (right_after.row != right.row || right_after.column != right.column ||
+        left_after.row != left.row || left_after.column != left.column)
         return "collecting moved a player";
-    const Player &right = b.right_player, &left = b.left_player;
     bool right_takes = b.board[right.row][right.column] == TILE_PICKUP;
     bool shared = right.row == left.row && right.column == left.column;
     bool left_takes = b.board[left.row][left.column] == TILE_PICKUP && !shared;
-    if (a.right_player.score != right.score + right_takes ||
-        a.left_player.score != left.score + left_takes)
+    if (right_after.score != right.score + right_takes ||
+        left_after.score != left.score + left_takes)
         return "scores went from " + std::to_string(right.score) + "/" +
-               std::to_string(left.score) + " to " + std::to_string(a.right_player.score) + "/" +
-               std::to_string(a.left_player.score) + " (right/left)";
+               std::to_string(left.score) + " to " + std::to_string(right_after.score) + "/" +
+               std::to_string(left_after.score) + " (right/left)";
+    if (happened.took_coin[RIGHT_SIDE] != right_takes || happened.took_coin[LEFT_SIDE] != left_takes)
+        return "the coins said to be taken are not those taken";
+    bool ends = (right_takes || left_takes) &&
+                right_after.score + left_after.score == PICKUP_TOTAL;
+    if (happened.game_ended != ends)
+        return ends ? "the last coin went and the end was not said"
+                    : "an end was said with no last coin taken";
     for (int r = 0; r < BOARD_ROWS; r++) {
         for (int c = 0; c < BOARD_COLS; c++) {
             bool under_player = (r == right.row && c == right.column) ||
@@ -225,23 +219,26 @@ std::string check_collect(const World &before, const World &after)
                        std::to_string(b.board[r][c]) + " to " + std::to_string(a.board[r][c]);
         }
     }
-    for (const Player *p : {&a.right_player, &a.left_player})
+    for (const Player *p : {&right_after, &left_after})
         if (a.board[p->row][p->column] == TILE_PICKUP)
             return "a pickup left under a player at " + describe(*p);
     return "";
 }
 
 std::string check_restart_step(const World &before, const World &after,
-                               const ALLEGRO_KEYBOARD_STATE &keys, const GameState &fresh)
+                               const Commands &commands, const Happened &happened,
+                               const GameState &fresh)
 {
-    int taken = before.game.right_player.score + before.game.left_player.score;
-    bool restart = taken == PICKUP_TOTAL && al_key_down(&keys, ALLEGRO_KEY_SPACE);
+    int taken = before.game.players[RIGHT_SIDE].score + before.game.players[LEFT_SIDE].score;
+    bool restart = taken == PICKUP_TOTAL && commands.restart;
     const GameState &expected = restart ? fresh : before.game;
     if (!same_game(after.game, expected))
-        return restart ? "Space at the end did not give a fresh game"
+        return restart ? "the restart at the end did not give a fresh game"
                        : "the restart check changed a game it should have left alone";
-    if (after.last_step_time != before.last_step_time ||
-        after.last_anim_time != before.last_anim_time || after.anim_frame != before.anim_frame)
+    if (happened.new_game != restart)
+        return restart ? "a new game was not said" : "a new game was said with none started";
+    if (after.step_clock.last != before.step_clock.last ||
+        after.anim_clock.last != before.anim_clock.last || after.anim_frame != before.anim_frame)
         return "the restart touched the loop's clocks";
     return "";
 }
@@ -254,7 +251,8 @@ std::string check_restart_step(const World &before, const World &after,
 void random_state(std::mt19937 &random, World *w)
 {
     std::uniform_real_distribution<double> chance(0.0, 1.0);
-    reset_game();
+    GameState game;
+    reset_game(&game);
     if (chance(random) < 0.8) {
         double take = chance(random) < 0.3 ? 1.0 : chance(random);
         std::vector<Cell> open;
@@ -265,53 +263,54 @@ void random_state(std::mt19937 &random, World *w)
                 open.push_back({r, c});
                 if (game.board[r][c] == TILE_PICKUP && chance(random) < take) {
                     game.board[r][c] = TILE_EMPTY;
-                    (chance(random) < 0.5 ? game.right_player : game.left_player).score++;
+                    game.players[chance(random) < 0.5 ? RIGHT_SIDE : LEFT_SIDE].score++;
                 }
             }
         }
-        for (Player *p : {&game.right_player, &game.left_player}) {
+        for (Player *p : {&game.players[RIGHT_SIDE], &game.players[LEFT_SIDE]}) {
             Cell cell = open[random() % open.size()];
             p->row = cell.row;
             p->column = cell.column;
             const Move &facing = MOVES[random() % 4];
             p->flags = facing.flags;
             p->angle = facing.angle;
-            collect_pickups();
+            Happened ignored = {};
+            collect_pickups(&game, &ignored);
         }
     }
     w->game = game;
-    w->last_step_time = chance(random);
-    w->last_anim_time = chance(random);
+    w->step_clock = Clock{chance(random), true};
+    w->anim_clock = Clock{chance(random), false};
     w->anim_frame = (int)(random() % ANIM_FRAMES);
 }
 
-// Often the previous snapshot again, as when keys stay held; otherwise a new
-// one, sometimes with keys that mean nothing to the game.
-void random_snapshot(std::mt19937 &random, ALLEGRO_KEYBOARD_STATE *keys)
+// Often the previous commands again, as when keys stay held; otherwise new
+// ones, each move and the restart asked for a third of the time.
+void random_commands(std::mt19937 &random, Commands *commands)
 {
     if (random() % 2 == 0)
         return;
-    *keys = ALLEGRO_KEYBOARD_STATE{};
-    for (int key : PLAY_KEYS)
-        if (random() % 3 == 0)
-            set_key_down(keys, key);
-    if (random() % 4 == 0)
-        set_key_down(keys, 1 + (int)(random() % (ALLEGRO_KEY_MAX - 1)));
+    *commands = Commands{};
+    for (unsigned &moves : commands->moves)
+        for (const Move &m : MOVES)
+            if (random() % 3 == 0)
+                moves |= m.move;
+    commands->restart = random() % 3 == 0;
 }
 
-// Moves the clock on by a step of some size; some land exactly one interval
-// after either clock's last reading, where the two clocks differ.
-void random_clock_step(std::mt19937 &random, const World &w)
+// Moves the time on by a step of some size; some land exactly one interval
+// after either clock last ran, where the two clocks differ.
+void random_clock_step(std::mt19937 &random, const World &w, double *now)
 {
     switch (random() % 8) {
     case 0: break;
-    case 1: fake_time += 0.03; break;
-    case 2: fake_time += STEP_INTERVAL; break;
-    case 3: fake_time += 0.25; break;
-    case 4: fake_time += 1.5; break;
-    case 5: fake_time = std::nextafter(fake_time, 1e9); break;
-    case 6: fake_time = std::max(fake_time, w.last_step_time + STEP_INTERVAL); break;
-    case 7: fake_time = std::max(fake_time, w.last_anim_time + ANIM_INTERVAL); break;
+    case 1: *now += 0.03; break;
+    case 2: *now += STEP_INTERVAL; break;
+    case 3: *now += 0.25; break;
+    case 4: *now += 1.5; break;
+    case 5: *now = std::nextafter(*now, 1e9); break;
+    case 6: *now = std::max(*now, w.step_clock.last + STEP_INTERVAL); break;
+    case 7: *now = std::max(*now, w.anim_clock.last + STEP_INTERVAL); break;
     }
 }
 
@@ -322,13 +321,6 @@ struct Reached {
     int passes_at_the_end = 0;
     int restarts = 0;
 };
-
-World current(const World &loop)
-{
-    World w = loop;
-    w.game = game;
-    return w;
-}
 
 // What one operation broke: its own check first, then the soundness of all.
 std::string judged(int pass, const char *operation, const std::string &broken, const World &after)
@@ -343,60 +335,49 @@ std::string judged(int pass, const char *operation, const std::string &broken, c
 std::string play_one_game(unsigned seed, int passes, const GameState &fresh, Reached *reached)
 {
     std::mt19937 random(seed);
-    World loop;
-    random_state(random, &loop);
-    fake_time = std::max(loop.last_step_time, loop.last_anim_time);
-    const double readings[] = {0.0, 0.0, 0.001, 0.07};
-    fake_time_per_reading = readings[random() % 4];
-    const double per_reading = fake_time_per_reading;
-    ALLEGRO_KEYBOARD_STATE keys{};
+    World w;
+    random_state(random, &w);
+    double now = std::max(w.step_clock.last, w.anim_clock.last);
+    Commands commands = {};
 
-    std::string broken = judged(-1, "the random state", "", loop);
+    std::string broken = judged(-1, "the random state", "", w);
     for (int pass = 0; pass < passes && broken.empty(); pass++) {
-        random_snapshot(random, &keys);
-        random_clock_step(random, loop);
+        random_commands(random, &commands);
+        random_clock_step(random, w, &now);
+        Happened happened = {};
 
-        World before = current(loop);
-        double reading = fake_time;
-        step_players(&keys, &loop.last_step_time);
-        World after = current(loop);
-        broken = judged(pass, "step_players",
-                        check_step(before, after, keys, reading, per_reading), after);
-        reached->moves += !same_game(before.game, after.game);
+        World before = w;
+        if (clock_due(&w.step_clock, now))
+            step_players(&w.game, &commands);
+        broken = judged(pass, "the movement step", check_step(before, w, commands, now), w);
+        reached->moves += !same_game(before.game, w.game);
 
-        before = after;
-        reading = fake_time;
-        advance_animation(&loop.anim_frame, &loop.last_anim_time);
-        after = current(loop);
+        before = w;
+        advance_animation(&w.anim_frame, &w.anim_clock, now);
         if (broken.empty())
-            broken = judged(pass, "advance_animation",
-                            check_animation(before, after, reading, per_reading), after);
+            broken = judged(pass, "advance_animation", check_animation(before, w, now), w);
 
-        before = after;
-        collect_pickups();
-        after = current(loop);
+        before = w;
+        collect_pickups(&w.game, &happened);
         if (broken.empty())
-            broken = judged(pass, "collect_pickups", check_collect(before, after), after);
-        reached->pickups_taken += !same_board(before.game.board, after.game.board);
-        reached->passes_at_the_end += game_over();
+            broken = judged(pass, "collect_pickups", check_collect(before, w, happened), w);
+        reached->pickups_taken += !same_board(before.game.board, w.game.board);
+        reached->passes_at_the_end += game_over(&w.game);
 
-        before = after;
-        check_restart(&keys);
-        after = current(loop);
+        before = w;
+        check_restart(&w.game, &commands, &happened);
         if (broken.empty())
             broken = judged(pass, "check_restart",
-                            check_restart_step(before, after, keys, fresh), after);
-        reached->restarts += before.game.right_player.score + before.game.left_player.score ==
-                                 PICKUP_TOTAL &&
-                             !game_over();
+                            check_restart_step(before, w, commands, happened, fresh), w);
+        reached->restarts += happened.new_game;
     }
     return broken;
 }
 
 TEST(RandomPlay, EveryOperationDoesWhatItMayAndNothingElse)
 {
-    reset_game();
-    const GameState fresh = game;
+    GameState fresh;
+    reset_game(&fresh);
 
     const char *replay = getenv("DROMELKA_SEED");
     const char *games_wanted = getenv("DROMELKA_GAMES");
@@ -406,7 +387,6 @@ TEST(RandomPlay, EveryOperationDoesWhatItMayAndNothingElse)
     Reached reached;
     for (unsigned seed = first_seed; seed < first_seed + games; seed++) {
         std::string broken = play_one_game(seed, 400, fresh, &reached);
-        fake_time_per_reading = 0.0;
         ASSERT_EQ(broken, "") << "seed " << seed << "; replay with DROMELKA_SEED=" << seed;
     }
     if (replay)

@@ -1,37 +1,45 @@
-// Movement, pickups, the end of a game and the restart, through the game
-// state, with the clock and the keyboard under the test's control.
+// Movement, the clocks, pickups, the end of a game and the restart, through
+// a game state of the test's own, with the commands and the time in hand.
 
 #include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/clock.h"
 #include "game/game_state.h"
 #include "game/rules.h"
 #include "render/render.h"
-#include "fakes/fake_clock.h"
 #include "fakes/fixtures.h"
 #include "harness/game_facts.h"
 
 namespace {
 
+GameState game;
+Player &right_player = game.players[RIGHT_SIDE];
+Player &left_player = game.players[LEFT_SIDE];
+
+// The game's move for each Direction of the tests' facts.
+const unsigned MOVE_OF[] = {MOVE_RIGHT, MOVE_LEFT, MOVE_DOWN, MOVE_UP};
+
 // A facing no move gives, so that a kept facing is told from a new one.
 const int UNMOVED_FLAGS = 3;
 const float UNMOVED_ANGLE = 9.0f;
+
+// One movement step with these moves asked for by each side.
+void step(unsigned right_moves, unsigned left_moves = 0)
+{
+    Commands commands = {};
+    commands.moves[RIGHT_SIDE] = right_moves;
+    commands.moves[LEFT_SIDE] = left_moves;
+    step_players(&game, &commands);
+}
 
 void clear_board()
 {
     for (int r = 0; r < BOARD_ROWS; r++)
         for (int c = 0; c < BOARD_COLS; c++)
             game.board[r][c] = TILE_EMPTY;
-}
-
-// Runs one due movement step.
-void step(const ALLEGRO_KEYBOARD_STATE &keys)
-{
-    double last_step_time = 100.0;
-    fake_time = 100.5;
-    step_players(&keys, &last_step_time);
 }
 
 struct Cell {
@@ -76,46 +84,50 @@ const MoveCase MOVE_CASES[] = {
 
 class MoveTable : public testing::TestWithParam<bool> {};
 
-// The snapshot of the given directions held on one player's keys.
-ALLEGRO_KEYBOARD_STATE holding(const std::vector<Direction> &held, const KeyBinding *keys_of)
+// The moves of the given directions, asked for by one side.
+unsigned asking(const std::vector<Direction> &held)
 {
-    ALLEGRO_KEYBOARD_STATE keys{};
+    unsigned moves = 0;
     for (Direction d : held)
-        set_key_down(&keys, keys_of[d].allegro);
-    return keys;
+        moves |= MOVE_OF[d];
+    return moves;
 }
 
 TEST_P(MoveTable, EachPlayerTriesRightLeftDownUpAndTakesTheFirstOpenCell)
 {
-    const bool right_player = GetParam();
-    const KeyBinding *keys_of = right_player ? RIGHT_PLAYER_KEYS : LEFT_PLAYER_KEYS;
-    const KeyBinding *other_keys = right_player ? LEFT_PLAYER_KEYS : RIGHT_PLAYER_KEYS;
+    const bool right_side = GetParam();
 
     for (const MoveCase &move : MOVE_CASES) {
         SCOPED_TRACE(move.name);
-        reset_game();
+        reset_game(&game);
         clear_board();
         for (Cell wall : move.walls)
             game.board[wall.row][wall.column] = TILE_WALL;
-        Player *player = right_player ? &game.right_player : &game.left_player;
-        Player *other = right_player ? &game.left_player : &game.right_player;
+        Player *player = right_side ? &right_player : &left_player;
+        Player *other = right_side ? &left_player : &right_player;
         *player = Player{move.start.column, move.start.row, UNMOVED_ANGLE, UNMOVED_FLAGS, 0};
         *other = Player{0, 0, UNMOVED_ANGLE, UNMOVED_FLAGS, 0};
 
-        step(holding(move.held, keys_of));
+        if (right_side)
+            step(asking(move.held), 0);
+        else
+            step(0, asking(move.held));
 
         EXPECT_EQ(player->row, move.expected.row);
         EXPECT_EQ(player->column, move.expected.column);
         EXPECT_EQ(player->flags, move.expected_flags);
         EXPECT_EQ(player->angle, move.expected_angle);
-        // The other player's keys were not down: it stays where it was.
+        // The other side asked for nothing: its player stays where it was.
         EXPECT_EQ(other->row, 0);
         EXPECT_EQ(other->column, 0);
         EXPECT_EQ(other->flags, UNMOVED_FLAGS);
 
-        // And the other player's keys never move this one.
+        // And the other side's moves never move this one.
         *player = Player{move.start.column, move.start.row, UNMOVED_ANGLE, UNMOVED_FLAGS, 0};
-        step(holding(move.held, other_keys));
+        if (right_side)
+            step(0, asking(move.held));
+        else
+            step(asking(move.held), 0);
         EXPECT_EQ(player->row, move.start.row);
         EXPECT_EQ(player->column, move.start.column);
     }
@@ -123,271 +135,252 @@ TEST_P(MoveTable, EachPlayerTriesRightLeftDownUpAndTakesTheFirstOpenCell)
 
 INSTANTIATE_TEST_SUITE_P(BothPlayers, MoveTable, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool> &info) {
-                             return info.param ? "RightPlayer" : "LeftPlayer";
+                             return info.param ? "RightSide" : "LeftSide";
                          });
 
 TEST(Movement, TurnsAreTheDecimalAnglesNotQuarterTurnsOfPi)
 {
-    reset_game();
+    reset_game(&game);
     clear_board();
-    game.right_player.row = 7;
-    game.right_player.column = 7;
-    step(keys_down({ALLEGRO_KEY_DOWN}));
-    EXPECT_EQ(game.right_player.angle, 1.57f);
-    EXPECT_NE(game.right_player.angle, (float)(M_PI / 2));
-    step(keys_down({ALLEGRO_KEY_UP}));
-    EXPECT_EQ(game.right_player.angle, 4.71f);
-    EXPECT_NE(game.right_player.angle, (float)(3 * M_PI / 2));
-    EXPECT_EQ(game.right_player.flags, ALLEGRO_FLIP_VERTICAL);
-    step(keys_down({ALLEGRO_KEY_LEFT}));
-    EXPECT_EQ(game.right_player.flags, ALLEGRO_FLIP_HORIZONTAL);
-    EXPECT_EQ(game.right_player.angle, 0.0f);
-    step(keys_down({ALLEGRO_KEY_RIGHT}));
-    EXPECT_EQ(game.right_player.flags, 0);
-    EXPECT_EQ(game.right_player.angle, 0.0f);
+    right_player.row = 7;
+    right_player.column = 7;
+    step(asking({DOWN}));
+    EXPECT_EQ(right_player.angle, 1.57f);
+    EXPECT_NE(right_player.angle, (float)(M_PI / 2));
+    step(asking({UP}));
+    EXPECT_EQ(right_player.angle, 4.71f);
+    EXPECT_NE(right_player.angle, (float)(3 * M_PI / 2));
+    EXPECT_EQ(right_player.flags, ALLEGRO_FLIP_VERTICAL);
+    step(asking({LEFT}));
+    EXPECT_EQ(right_player.flags, ALLEGRO_FLIP_HORIZONTAL);
+    EXPECT_EQ(right_player.angle, 0.0f);
+    step(asking({RIGHT}));
+    EXPECT_EQ(right_player.flags, 0);
+    EXPECT_EQ(right_player.angle, 0.0f);
 }
 
 TEST(Movement, AtTheStartOnlyUpLeadsOffTheStartCells)
 {
-    const int all_keys[] = {ALLEGRO_KEY_RIGHT, ALLEGRO_KEY_LEFT, ALLEGRO_KEY_DOWN,
-                            ALLEGRO_KEY_D, ALLEGRO_KEY_A, ALLEGRO_KEY_S};
-    for (int key : all_keys) {
-        reset_game();
-        step(keys_down({key}));
-        EXPECT_EQ(game.right_player.row, 14) << "key " << key;
-        EXPECT_EQ(game.right_player.column, 19) << "key " << key;
-        EXPECT_EQ(game.left_player.row, 14) << "key " << key;
-        EXPECT_EQ(game.left_player.column, 0) << "key " << key;
+    for (Direction d : {RIGHT, LEFT, DOWN}) {
+        reset_game(&game);
+        step(asking({d}), asking({d}));
+        EXPECT_EQ(right_player.row, 14) << "direction " << d;
+        EXPECT_EQ(right_player.column, 19) << "direction " << d;
+        EXPECT_EQ(left_player.row, 14) << "direction " << d;
+        EXPECT_EQ(left_player.column, 0) << "direction " << d;
     }
-    reset_game();
-    step(keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_W}));
-    EXPECT_EQ(game.right_player.row, 13);
-    EXPECT_EQ(game.right_player.column, 19);
-    EXPECT_EQ(game.left_player.row, 13);
-    EXPECT_EQ(game.left_player.column, 0);
+    reset_game(&game);
+    step(asking({UP}), asking({UP}));
+    EXPECT_EQ(right_player.row, 13);
+    EXPECT_EQ(right_player.column, 19);
+    EXPECT_EQ(left_player.row, 13);
+    EXPECT_EQ(left_player.column, 0);
 }
 
 TEST(Movement, PlayersShareCellsAndPassThroughEachOther)
 {
-    reset_game();
+    reset_game(&game);
     clear_board();
-    game.right_player = Player{6, 3, 0.0f, 0, 0};
-    game.left_player = Player{5, 3, 0.0f, 0, 0};
+    right_player = Player{6, 3, 0.0f, 0, 0};
+    left_player = Player{5, 3, 0.0f, 0, 0};
     // Towards each other: they swap cells.
-    step(keys_down({ALLEGRO_KEY_LEFT, ALLEGRO_KEY_D}));
-    EXPECT_EQ(game.right_player.column, 5);
-    EXPECT_EQ(game.left_player.column, 6);
+    step(asking({LEFT}), asking({RIGHT}));
+    EXPECT_EQ(right_player.column, 5);
+    EXPECT_EQ(left_player.column, 6);
     // Onto one cell.
-    game.left_player.column = 4;
-    step(keys_down({ALLEGRO_KEY_LEFT}));
-    EXPECT_EQ(game.right_player.column, 4);
-    EXPECT_EQ(game.left_player.column, 4);
+    left_player.column = 4;
+    step(asking({LEFT}));
+    EXPECT_EQ(right_player.column, 4);
+    EXPECT_EQ(left_player.column, 4);
 }
 
-// --- The movement clock ----------------------------------------------------
+// --- The clocks --------------------------------------------------------------
+
+const Clock STEP_CLOCK = {50.0, true};
+const Clock ANIM_CLOCK = {50.0, false};
 
 TEST(MovementClock, AReadingExactlyOneIntervalOnIsNotYetDue)
 {
-    reset_game();
-    const ALLEGRO_KEYBOARD_STATE up = keys_down({ALLEGRO_KEY_UP});
-    double last_step_time = 50.0;
-    fake_time = 50.0 + STEP_INTERVAL;
-    step_players(&up, &last_step_time);
-    EXPECT_EQ(game.right_player.row, 14);
-    EXPECT_EQ(last_step_time, 50.0);
-
-    fake_time = std::nextafter(50.0 + STEP_INTERVAL, 100.0);
-    step_players(&up, &last_step_time);
-    EXPECT_EQ(game.right_player.row, 13);
+    Clock clock = STEP_CLOCK;
+    EXPECT_FALSE(clock_due(&clock, 50.0 + STEP_INTERVAL));
+    EXPECT_EQ(clock.last, 50.0);
+    double later = std::nextafter(50.0 + STEP_INTERVAL, 100.0);
+    EXPECT_TRUE(clock_due(&clock, later));
+    EXPECT_EQ(clock.last, later);
 }
-
-TEST(MovementClock, ALatePassGivesOneStepAndTheNextComesAWholeIntervalLater)
-{
-    reset_game();
-    clear_board();
-    const ALLEGRO_KEYBOARD_STATE up = keys_down({ALLEGRO_KEY_UP});
-    double last_step_time = 10.0;
-    fake_time = 11.0;  // ten intervals late
-    fake_time_per_reading = 0.001;
-    step_players(&up, &last_step_time);
-    fake_time_per_reading = 0.0;
-    EXPECT_EQ(game.right_player.row, 13);
-    // The time stored is a reading taken after the moves, not the one that
-    // found the step due.
-    EXPECT_DOUBLE_EQ(last_step_time, 11.001);
-
-    fake_time = 11.1;
-    step_players(&up, &last_step_time);
-    EXPECT_EQ(game.right_player.row, 13);
-    fake_time = 11.1011;
-    step_players(&up, &last_step_time);
-    EXPECT_EQ(game.right_player.row, 12);
-}
-
-TEST(MovementClock, DueStepsWithoutKeysStillMoveTheClockOn)
-{
-    reset_game();
-    const ALLEGRO_KEYBOARD_STATE none{};
-    double last_step_time = 0.0;
-    fake_time = 0.2;
-    step_players(&none, &last_step_time);
-    EXPECT_EQ(last_step_time, 0.2);
-    EXPECT_EQ(game.right_player.row, 14);
-}
-
-TEST(MovementClock, OnlyTheSnapshotOfADueStepCounts)
-{
-    reset_game();
-    double last_step_time = 0.0;
-    const ALLEGRO_KEYBOARD_STATE up = keys_down({ALLEGRO_KEY_UP});
-    const ALLEGRO_KEYBOARD_STATE none{};
-    fake_time = 0.05;
-    step_players(&up, &last_step_time);
-    fake_time = 0.15;
-    step_players(&none, &last_step_time);
-    EXPECT_EQ(game.right_player.row, 14);
-}
-
-// --- The animation clock ---------------------------------------------------
 
 TEST(AnimationClock, AReadingExactlyOneIntervalOnIsEnough)
 {
-    int anim_frame = 0;
-    double last_anim_time = 50.0;
-    fake_time = std::nextafter(50.0 + ANIM_INTERVAL, 0.0);
-    advance_animation(&anim_frame, &last_anim_time);
-    EXPECT_EQ(anim_frame, 0);
-    fake_time = 50.0 + ANIM_INTERVAL;
-    advance_animation(&anim_frame, &last_anim_time);
-    EXPECT_EQ(anim_frame, 1);
-    EXPECT_EQ(last_anim_time, 50.0 + ANIM_INTERVAL);
+    Clock clock = ANIM_CLOCK;
+    EXPECT_FALSE(clock_due(&clock, std::nextafter(50.0 + STEP_INTERVAL, 0.0)));
+    EXPECT_EQ(clock.last, 50.0);
+    EXPECT_TRUE(clock_due(&clock, 50.0 + STEP_INTERVAL));
+    EXPECT_EQ(clock.last, 50.0 + STEP_INTERVAL);
+}
+
+TEST(Clocks, ALatePassRunsOnceAndTheNextRunComesAWholeIntervalAfterIt)
+{
+    for (Clock clock : {STEP_CLOCK, ANIM_CLOCK}) {
+        SCOPED_TRACE(clock.strictly_later ? "movement" : "animation");
+        // Ten intervals late: one run, and the clock holds that pass's time.
+        EXPECT_TRUE(clock_due(&clock, 51.0));
+        EXPECT_EQ(clock.last, 51.0);
+        EXPECT_FALSE(clock_due(&clock, 51.0));
+        EXPECT_FALSE(clock_due(&clock, 51.0 + 0.9 * STEP_INTERVAL));
+        EXPECT_TRUE(clock_due(&clock, 51.0 + 1.01 * STEP_INTERVAL));
+    }
 }
 
 TEST(AnimationClock, FramesRunZeroToSixAndAgainOneStepAPass)
 {
     int anim_frame = 0;
-    double last_anim_time = 0.0;
+    Clock clock = {0.0, false};
     std::vector<int> frames;
     for (int pass = 1; pass <= 15; pass++) {
-        fake_time = pass * 1.0;  // every pass is a whole second late
-        advance_animation(&anim_frame, &last_anim_time);
+        // Every pass is a whole second late.
+        advance_animation(&anim_frame, &clock, pass * 1.0);
         frames.push_back(anim_frame);
     }
     EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6, 0, 1}));
 }
 
-TEST(AnimationClock, StoresAFreshReading)
+TEST(AnimationClock, NoFrameBeforeTheClockIsDue)
 {
-    int anim_frame = 6;
-    double last_anim_time = 0.0;
-    fake_time = 3.0;
-    fake_time_per_reading = 0.25;
-    advance_animation(&anim_frame, &last_anim_time);
-    fake_time_per_reading = 0.0;
-    EXPECT_EQ(anim_frame, 0);
-    EXPECT_EQ(last_anim_time, 3.25);
+    int anim_frame = 3;
+    Clock clock = ANIM_CLOCK;
+    advance_animation(&anim_frame, &clock, 50.05);
+    EXPECT_EQ(anim_frame, 3);
+    advance_animation(&anim_frame, &clock, 50.1);
+    EXPECT_EQ(anim_frame, 4);
 }
 
 // --- Pickups ---------------------------------------------------------------
 
 TEST(Pickups, OnASharedPickupOnlyTheRightPlayerScores)
 {
-    reset_game();
-    game.right_player = Player{2, 0, 0.0f, 0, 4};
-    game.left_player = Player{2, 0, 0.0f, 0, 9};
+    reset_game(&game);
+    right_player = Player{2, 0, 0.0f, 0, 4};
+    left_player = Player{2, 0, 0.0f, 0, 9};
     ASSERT_EQ(game.board[0][2], TILE_PICKUP);
-    collect_pickups();
-    EXPECT_EQ(game.right_player.score, 5);
-    EXPECT_EQ(game.left_player.score, 9);
+    Happened happened = {};
+    collect_pickups(&game, &happened);
+    EXPECT_EQ(right_player.score, 5);
+    EXPECT_EQ(left_player.score, 9);
     EXPECT_EQ(game.board[0][2], TILE_EMPTY);
+    EXPECT_TRUE(happened.took_coin[RIGHT_SIDE]);
+    EXPECT_FALSE(happened.took_coin[LEFT_SIDE]);
 
     // Staying there takes nothing more.
-    collect_pickups();
-    EXPECT_EQ(game.right_player.score, 5);
-    EXPECT_EQ(game.left_player.score, 9);
+    happened = {};
+    collect_pickups(&game, &happened);
+    EXPECT_EQ(right_player.score, 5);
+    EXPECT_EQ(left_player.score, 9);
+    EXPECT_FALSE(happened.took_coin[RIGHT_SIDE]);
 }
 
-TEST(Pickups, EachPlayerTakesThePickupUnderIt)
+TEST(Pickups, EachPlayerTakesThePickupUnderItAndSaysSo)
 {
-    reset_game();
-    game.right_player = Player{19, 13, 0.0f, 0, 0};
-    game.left_player = Player{0, 13, 0.0f, 0, 0};
-    collect_pickups();
-    EXPECT_EQ(game.right_player.score, 1);
-    EXPECT_EQ(game.left_player.score, 1);
+    reset_game(&game);
+    right_player = Player{19, 13, 0.0f, 0, 0};
+    left_player = Player{0, 13, 0.0f, 0, 0};
+    Happened happened = {};
+    collect_pickups(&game, &happened);
+    EXPECT_EQ(right_player.score, 1);
+    EXPECT_EQ(left_player.score, 1);
     EXPECT_EQ(game.board[13][19], TILE_EMPTY);
     EXPECT_EQ(game.board[13][0], TILE_EMPTY);
+    EXPECT_TRUE(happened.took_coin[RIGHT_SIDE]);
+    EXPECT_TRUE(happened.took_coin[LEFT_SIDE]);
+    EXPECT_FALSE(happened.game_ended);
 }
 
 TEST(Pickups, TheStartCellsHoldNone)
 {
-    reset_game();
-    collect_pickups();
-    EXPECT_EQ(game.right_player.score, 0);
-    EXPECT_EQ(game.left_player.score, 0);
+    reset_game(&game);
+    Happened happened = {};
+    collect_pickups(&game, &happened);
+    EXPECT_EQ(right_player.score, 0);
+    EXPECT_EQ(left_player.score, 0);
+    EXPECT_FALSE(happened.took_coin[RIGHT_SIDE]);
+    EXPECT_FALSE(happened.took_coin[LEFT_SIDE]);
 }
 
 // --- End of a game and restart -------------------------------------------
 
+Commands restart_command()
+{
+    Commands commands = {};
+    commands.restart = true;
+    return commands;
+}
+
 TEST(GameOver, ComesWithTheLastPickupExactly)
 {
-    take_all_but_one();
-    EXPECT_FALSE(game_over());
-    double last_step_time = 0.0;
-    fake_time = 1.0;
-    const ALLEGRO_KEYBOARD_STATE up = keys_down({ALLEGRO_KEY_UP});
-    step_players(&up, &last_step_time);
-    collect_pickups();
-    EXPECT_EQ(game.right_player.score, 101);
-    EXPECT_TRUE(game_over());
+    take_all_but_one(&game);
+    EXPECT_FALSE(game_over(&game));
+    step(asking({UP}));
+    Happened happened = {};
+    collect_pickups(&game, &happened);
+    EXPECT_EQ(right_player.score, 101);
+    EXPECT_TRUE(game_over(&game));
+    EXPECT_TRUE(happened.game_ended);
+    EXPECT_TRUE(happened.took_coin[RIGHT_SIDE]);
+
+    // Said once: the passes after it take nothing and end nothing.
+    happened = {};
+    collect_pickups(&game, &happened);
+    EXPECT_FALSE(happened.game_ended);
 }
 
-TEST(Restart, SpaceDoesNothingWhileAGameRuns)
+TEST(Restart, TheRestartCommandDoesNothingWhileAGameRuns)
 {
-    take_all_but_one();
-    game.right_player.column = 3;
-    const ALLEGRO_KEYBOARD_STATE space = keys_down({ALLEGRO_KEY_SPACE});
-    check_restart(&space);
-    EXPECT_EQ(game.right_player.score, 100);
-    EXPECT_EQ(game.right_player.column, 3);
+    take_all_but_one(&game);
+    right_player.column = 3;
+    const Commands restart = restart_command();
+    Happened happened = {};
+    check_restart(&game, &restart, &happened);
+    EXPECT_EQ(right_player.score, 100);
+    EXPECT_EQ(right_player.column, 3);
+    EXPECT_FALSE(happened.new_game);
 }
 
-TEST(Restart, SpaceStartsAFreshGameOnceOverAndNotAgainWhileHeld)
+TEST(Restart, StartsAFreshGameOnceOverAndNotAgainWhileAskedFor)
 {
-    take_all();
-    ASSERT_TRUE(game_over());
+    take_all(&game);
+    ASSERT_TRUE(game_over(&game));
 
-    const ALLEGRO_KEYBOARD_STATE none{};
-    check_restart(&none);
-    EXPECT_TRUE(game_over());
+    const Commands none = {};
+    Happened happened = {};
+    check_restart(&game, &none, &happened);
+    EXPECT_TRUE(game_over(&game));
+    EXPECT_FALSE(happened.new_game);
 
-    const ALLEGRO_KEYBOARD_STATE space = keys_down({ALLEGRO_KEY_SPACE, ALLEGRO_KEY_UP});
-    check_restart(&space);
-    EXPECT_FALSE(game_over());
-    EXPECT_EQ(game.right_player.score, 0);
-    EXPECT_EQ(game.left_player.score, 0);
+    Commands restart = restart_command();
+    restart.moves[RIGHT_SIDE] = MOVE_UP;
+    check_restart(&game, &restart, &happened);
+    EXPECT_TRUE(happened.new_game);
+    EXPECT_FALSE(game_over(&game));
+    EXPECT_EQ(right_player.score, 0);
+    EXPECT_EQ(left_player.score, 0);
     EXPECT_EQ(game.board[13][19], TILE_PICKUP);
-    EXPECT_EQ(game.right_player.row, 14);
+    EXPECT_EQ(right_player.row, 14);
 
-    // Still held in the next pass: the new game goes on.
-    double last_step_time = 0.0;
-    fake_time = 1.0;
-    step_players(&space, &last_step_time);
-    collect_pickups();
-    check_restart(&space);
-    EXPECT_EQ(game.right_player.row, 13);
-    EXPECT_EQ(game.right_player.score, 1);
+    // Still asked for in the next pass: the new game goes on.
+    happened = {};
+    step_players(&game, &restart);
+    collect_pickups(&game, &happened);
+    check_restart(&game, &restart, &happened);
+    EXPECT_EQ(right_player.row, 13);
+    EXPECT_EQ(right_player.score, 1);
+    EXPECT_FALSE(happened.new_game);
 }
 
 TEST(Restart, MovementGoesOnAfterTheEnd)
 {
-    take_all();
-    double last_step_time = 0.0;
-    fake_time = 1.0;
-    const ALLEGRO_KEYBOARD_STATE up = keys_down({ALLEGRO_KEY_UP});
-    step_players(&up, &last_step_time);
-    EXPECT_EQ(game.right_player.row, 13);
-    EXPECT_TRUE(game_over());
+    take_all(&game);
+    step(asking({UP}));
+    EXPECT_EQ(right_player.row, 13);
+    EXPECT_TRUE(game_over(&game));
 }
 
 }  // namespace

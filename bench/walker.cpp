@@ -1,0 +1,33 @@
+#include "walker.h"
+
+#include "game/paths.h"
+
+unsigned walk_to_nearest_coin(const GameState *game, Side side, std::mt19937 *random)
+{
+    const Player *player = &game->players[side];
+    Distances from_player;
+    measure_distances(game->board, player->row, player->column, from_player);
+
+    // The nearest coins; one of them, each as likely as the others.
+    int nearest = 0, ties = 0, target_row = -1, target_column = -1;
+    for (int r = 0; r < BOARD_ROWS; r++) {
+        for (int c = 0; c < BOARD_COLS; c++) {
+            int distance = from_player[r][c];
+            if (game->board[r][c] != TILE_PICKUP || distance == UNREACHABLE)
+                continue;
+            if (ties == 0 || distance < nearest) {
+                nearest = distance;
+                ties = 0;
+            }
+            if (distance == nearest && (*random)() % ++ties == 0) {
+                target_row = r;
+                target_column = c;
+            }
+        }
+    }
+    if (ties == 0)
+        return 0;
+    Distances from_target;
+    measure_distances(game->board, target_row, target_column, from_target);
+    return move_towards(from_target, player->row, player->column);
+}
