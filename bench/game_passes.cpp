@@ -48,14 +48,16 @@ static unsigned walk(Game *run, Side side)
 static bool game_pass(void *context)
 {
     Game *run = (Game *)context;
-    if (take_input(run->display, run->queue, &run->loop) != PASS_DONE)
+    ALLEGRO_KEYBOARD_STATE before;
+    if (take_input(run->display, run->queue, &run->loop, &before) != PASS_DONE)
         return false;
+    double now = al_get_time();
+    answer_loop_keys(run->display, &run->loop, &before, now);
     Commands commands = commands_from_keys(&run->loop.keys);
     for (int side = 0; side < SIDES; side++)
         commands.moves[side] = walk(run, (Side)side);
     commands.restart = game_over(&game);
-    Happened happened =
-        play_and_draw(run->display, &run->media, &run->loop, &commands, al_get_time());
+    Happened happened = play_and_draw(run->display, &run->media, &run->loop, &commands, now);
     for (bool took : happened.took_coin)
         run->pickups_taken += took;
     return true;

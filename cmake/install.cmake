@@ -21,6 +21,10 @@ else()
       media/ikona.bmp
       media/kafelki.png
       media/ono.png
+      media/moneta_prawy.wav
+      media/moneta_lewy.wav
+      media/koniec.wav
+      media/nowa_gra.wav
     DESTINATION ${DROMELKA_DATA_DIR}/media)
 
   # Relative paths keep the installed tree working under any prefix given to

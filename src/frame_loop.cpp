@@ -6,6 +6,7 @@
 #include "game/rules.h"
 #include "keyboard.h"
 #include "render/render.h"
+#include "sound.h"
 
 GameState game;
 
@@ -21,7 +22,8 @@ static bool forget_held_keys()
     return al_install_keyboard();
 }
 
-PassEnd take_input(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, FrameLoop *loop)
+PassEnd take_input(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, FrameLoop *loop,
+                   ALLEGRO_KEYBOARD_STATE *before)
 {
     // Escape is seen in the previous pass's snapshot, before anything else.
     if (al_key_down(&loop->keys, ALLEGRO_KEY_ESCAPE))
@@ -40,11 +42,42 @@ PassEnd take_input(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, FrameLo
             al_acknowledge_resize(display);
     }
 
-    ALLEGRO_KEYBOARD_STATE before = loop->keys;
+    *before = loop->keys;
     al_get_keyboard_state(&loop->keys);
-    if (full_screen_pressed(&before, &loop->keys))
-        switch_full_screen(display);
     return PASS_DONE;
+}
+
+void answer_loop_keys(ALLEGRO_DISPLAY *display, FrameLoop *loop,
+                      const ALLEGRO_KEYBOARD_STATE *before, double now)
+{
+    if (loop_key_pressed(before, &loop->keys, KEY_FULL_SCREEN))
+        switch_full_screen(display);
+    if (loop_key_pressed(before, &loop->keys, KEY_MUTE)) {
+        loop->muted = !loop->muted;
+        mute_sounds(loop->muted);
+    }
+    // A game over has nothing left to stop: Space starts the next one.
+    if (loop_key_pressed(before, &loop->keys, KEY_PAUSE) && !game_over(&game)) {
+        loop->paused = !loop->paused;
+        if (loop->paused) {
+            loop->paused_at = now;
+        } else {
+            // Both clocks pick up where they stood, as if the pause had
+            // not been.
+            delay_clock(&loop->step_clock, now - loop->paused_at);
+            delay_clock(&loop->anim_clock, now - loop->paused_at);
+        }
+    }
+}
+
+// The game as it stands, with the pause over it: no clock runs and no rule
+// acts, so the picture stays the same pass after pass.
+static void draw_paused(const Media *media, const FrameLoop *loop)
+{
+    draw_board(media, &game);
+    draw_players(media, &game, loop->anim_frame);
+    draw_scores(media, &game);
+    draw_pause(media);
 }
 
 Happened play_and_draw(ALLEGRO_DISPLAY *display, const Media *media, FrameLoop *loop,
@@ -55,17 +88,24 @@ Happened play_and_draw(ALLEGRO_DISPLAY *display, const Media *media, FrameLoop *
     // The board is drawn as it stood before this pass's moves, the players
     // where they stand after them.
     Happened happened = {};
-    draw_board(media, &game);
-    if (clock_due(&loop->step_clock, now))
-        step_players(&game, commands);
-    advance_animation(&loop->anim_frame, &loop->anim_clock, now);
-    collect_pickups(&game, &happened);
-    draw_players(media, &game, loop->anim_frame);
-    draw_scores(media, &game);
-    // Asked again after the restart, so a restarted game shows no end texts.
-    check_restart(&game, commands, &happened);
-    if (game_over(&game))
-        draw_end_screen(media);
+    if (loop->paused) {
+        draw_paused(media, loop);
+    } else {
+        draw_board(media, &game);
+        if (clock_due(&loop->step_clock, now))
+            step_players(&game, commands);
+        advance_animation(&loop->anim_frame, &loop->anim_clock, now);
+        collect_pickups(&game, &happened);
+        draw_players(media, &game, loop->anim_frame);
+        draw_scores(media, &game);
+        // Asked again after the restart, so a restarted game shows no end
+        // texts.
+        check_restart(&game, commands, &happened);
+        if (game_over(&game))
+            draw_end_screen(media);
+    }
+    // Heard before the picture is shown, which may wait for the screen.
+    play_sounds(&media->sounds, &happened);
     al_hold_bitmap_drawing(false);
     show_picture(display, canvas);
 
@@ -81,11 +121,14 @@ Happened play_and_draw(ALLEGRO_DISPLAY *display, const Media *media, FrameLoop *
 PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Media *media,
                  FrameLoop *loop)
 {
-    PassEnd end = take_input(display, queue, loop);
+    ALLEGRO_KEYBOARD_STATE before;
+    PassEnd end = take_input(display, queue, loop, &before);
     if (end != PASS_DONE)
         return end;
+    double now = al_get_time();
+    answer_loop_keys(display, loop, &before, now);
     Commands commands = commands_from_keys(&loop->keys);
-    play_and_draw(display, media, loop, &commands, al_get_time());
+    play_and_draw(display, media, loop, &commands, now);
     return PASS_DONE;
 }
 

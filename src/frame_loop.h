@@ -20,6 +20,9 @@ struct FrameLoop {
     Clock anim_clock;             // animation
     int anim_frame;               // 0..6, shown by both players
     ALLEGRO_BITMAP *canvas;       // the picture in full screen; NULL until then
+    bool muted;                   // M
+    bool paused;                  // P: the game stands still
+    double paused_at;             // when the pause began
 };
 
 enum PassEnd {
@@ -29,17 +32,24 @@ enum PassEnd {
     PASS_NO_KEYBOARD,  // the keyboard could not be set up again after a focus loss
 };
 
-// One pass: the two below, with the commands the keys give.
+// One pass: the three below, with the commands the keys give.
 PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Media *media,
                  FrameLoop *loop);
 
-// The top of a pass: the exits, one event from the window, this pass's
-// keyboard snapshot and the full-screen switch. PASS_DONE to go on.
-PassEnd take_input(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, FrameLoop *loop);
+// The top of a pass: the exits, one event from the window and this pass's
+// keyboard snapshot; before gets the previous one. PASS_DONE to go on.
+PassEnd take_input(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, FrameLoop *loop,
+                   ALLEGRO_KEYBOARD_STATE *before);
+
+// The keys the loop answers itself, pressed since the snapshot before: the
+// switch to full screen and back, the sound on and off, the pause.
+void answer_loop_keys(ALLEGRO_DISPLAY *display, FrameLoop *loop,
+                      const ALLEGRO_KEYBOARD_STATE *before, double now);
 
 // The rest of a pass, at the time now: the rules with the given commands
-// between the drawing steps, then the picture shown. Returns what the rules
-// did.
+// between the drawing steps, the picture shown, and the sounds of what the
+// rules did, which it returns. While paused the game only shows where it
+// stands.
 Happened play_and_draw(ALLEGRO_DISPLAY *display, const Media *media, FrameLoop *loop,
                        const Commands *commands, double now);
 

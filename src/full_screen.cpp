@@ -19,18 +19,6 @@ PictureFit fit_picture(int screen_width, int screen_height)
     return fit;
 }
 
-static bool switch_keys_down(const ALLEGRO_KEYBOARD_STATE *keys)
-{
-    bool alt = al_key_down(keys, ALLEGRO_KEY_ALT) || al_key_down(keys, ALLEGRO_KEY_ALTGR);
-    bool enter = al_key_down(keys, ALLEGRO_KEY_ENTER) || al_key_down(keys, ALLEGRO_KEY_PAD_ENTER);
-    return al_key_down(keys, ALLEGRO_KEY_F11) || (alt && enter);
-}
-
-bool full_screen_pressed(const ALLEGRO_KEYBOARD_STATE *before, const ALLEGRO_KEYBOARD_STATE *now)
-{
-    return switch_keys_down(now) && !switch_keys_down(before);
-}
-
 void switch_full_screen(ALLEGRO_DISPLAY *display)
 {
     bool full = al_get_display_flags(display) & ALLEGRO_FULLSCREEN_WINDOW;

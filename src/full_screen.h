@@ -1,5 +1,5 @@
-// Full screen: F11 or Alt+Enter switches the game's window to a window that
-// covers the screen and back. There the picture of the board is drawn as in
+// Full screen: F11 or Alt+Enter (keyboard.h) switches the game's window to
+// a window that covers the screen and back. There the picture of the board is drawn as in
 // the 800x600 window, into a canvas of that size, and shown as large as the
 // screen allows, its proportions kept, centred on black.
 #pragma once
@@ -20,10 +20,6 @@ struct PictureFit {
 // on the common 1366x768, 1920x1080 and 1280x1024 screens would leave the
 // board at its windowed size.
 PictureFit fit_picture(int screen_width, int screen_height);
-
-// True when F11, or Enter with either Alt, has gone down since the previous
-// snapshot: one switch a press, however long the keys are held.
-bool full_screen_pressed(const ALLEGRO_KEYBOARD_STATE *before, const ALLEGRO_KEYBOARD_STATE *now);
 
 // Asks the window system for the other mode. Without a window manager
 // nothing changes and the game plays on in its window.

@@ -23,9 +23,13 @@ static void report_file(const char *prefix, const char *what, const char *path,
     al_free(cwd);
 }
 
-static const char *why_not_loaded(const char *path)
+static const char *NOT_AN_IMAGE = "is not a readable image";
+static const char *NOT_A_SOUND = "is not a readable sound";
+
+// Why a file did not load: it is missing, or it is there but unreadable.
+static const char *why_not_loaded(const char *path, const char *unreadable)
 {
-    return al_filename_exists(path) ? "is not a readable image" : "was not found";
+    return al_filename_exists(path) ? unreadable : "was not found";
 }
 
 static const char *START_HINT = "start the game from the folder that holds \"media\"";
@@ -35,7 +39,7 @@ static ALLEGRO_BITMAP *load_required_bitmap(const char *what, const char *path, 
 {
     ALLEGRO_BITMAP *bitmap = al_load_bitmap(path);
     if (!bitmap) {
-        report_file("", what, path, why_not_loaded(path), START_HINT);
+        report_file("", what, path, why_not_loaded(path, NOT_AN_IMAGE), START_HINT);
         return NULL;
     }
     int width = al_get_bitmap_width(bitmap);
@@ -56,7 +60,7 @@ static ALLEGRO_BITMAP *load_optional_bitmap(const char *what, const char *path,
 {
     ALLEGRO_BITMAP *bitmap = al_load_bitmap(path);
     if (!bitmap)
-        report_file("warning: ", what, path, why_not_loaded(path), consequence);
+        report_file("warning: ", what, path, why_not_loaded(path, NOT_AN_IMAGE), consequence);
     return bitmap;
 }
 
@@ -79,7 +83,7 @@ static ALLEGRO_FONT *load_font(const char *path)
 {
     ALLEGRO_FONT *font = al_load_font(path, 0, 0);
     if (!font) {
-        report_file("", "the font", path, why_not_loaded(path), START_HINT);
+        report_file("", "the font", path, why_not_loaded(path, NOT_AN_IMAGE), START_HINT);
         return NULL;
     }
     int ranges[2 * MAX_FONT_RANGES];
@@ -102,7 +106,34 @@ static ALLEGRO_FONT *load_font(const char *path)
     return font;
 }
 
-bool load_media(ALLEGRO_DISPLAY *display, Media *media)
+struct SoundFile {
+    ALLEGRO_SAMPLE **sound;
+    const char *what;
+    const char *path;
+};
+
+// Stops at the first that does not load, as the pictures do, so that the
+// player reads one line.
+static bool load_sounds(Sounds *sounds)
+{
+    const SoundFile files[] = {
+        {&sounds->coin[RIGHT_SIDE], "the right player's coin sound", "media/moneta_prawy.wav"},
+        {&sounds->coin[LEFT_SIDE], "the left player's coin sound", "media/moneta_lewy.wav"},
+        {&sounds->end, "the end sound", "media/koniec.wav"},
+        {&sounds->new_game, "the new game sound", "media/nowa_gra.wav"},
+    };
+    for (const SoundFile &file : files) {
+        *file.sound = load_sound(file.path);
+        if (!*file.sound) {
+            report_file("", file.what, file.path, why_not_loaded(file.path, NOT_A_SOUND),
+                        START_HINT);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool load_media(ALLEGRO_DISPLAY *display, Media *media, bool with_sounds)
 {
     media->font = load_font("media/courier_16.png");
     if (!media->font)
@@ -123,6 +154,8 @@ bool load_media(ALLEGRO_DISPLAY *display, Media *media)
     media->left_sprite = load_required_bitmap("the sprite strip", "media/ono.png",
                                               ANIM_FRAMES * TILE_SIZE, TILE_SIZE);
     if (!media->left_sprite)
+        return false;
+    if (with_sounds && !load_sounds(&media->sounds))
         return false;
 
     if (media->icon_bitmap)
@@ -152,5 +185,6 @@ void release_media(Media *media)
     for (ALLEGRO_BITMAP *bitmap : bitmaps)
         if (bitmap)
             al_destroy_bitmap(bitmap);
+    release_sounds(&media->sounds);
     *media = Media{};
 }

@@ -9,6 +9,7 @@
 
 #include "game/game_state.h"
 #include "render/render.h"
+#include "sound.h"
 
 static bool fail(const char *message)
 {
@@ -22,7 +23,8 @@ static void describe_missing_window()
     fprintf(stderr,
             "dromelka: cannot open the %dx%d window (DISPLAY is %s%s%s); the game needs a "
             "graphical desktop\n",
-            PICTURE_WIDTH, PICTURE_HEIGHT, x_display ? "\"" : "not set", x_display ? x_display : "", x_display ? "\"" : "");
+            PICTURE_WIDTH, PICTURE_HEIGHT, x_display ? "\"" : "not set", x_display ? x_display : "",
+            x_display ? "\"" : "");
 }
 
 bool start_up(ALLEGRO_DISPLAY **display, ALLEGRO_EVENT_QUEUE **queue, Media *media,
@@ -50,8 +52,11 @@ bool start_up(ALLEGRO_DISPLAY **display, ALLEGRO_EVENT_QUEUE **queue, Media *med
     if (!mouse)
         fprintf(stderr, "dromelka: warning: no mouse; the pointer stays the system's\n");
     al_set_window_title(*display, "Dromelka-2013");
+    // Only once the window is open, so that a game that cannot show itself
+    // never opens a stream on the sound server.
+    SoundStart sound = start_sound();
 
-    if (!load_media(*display, media)) {
+    if (!load_media(*display, media, sound != SOUND_NO_CODECS)) {
         release_media(media);
         al_destroy_display(*display);
         *display = NULL;
@@ -73,5 +78,12 @@ bool start_up(ALLEGRO_DISPLAY **display, ALLEGRO_EVENT_QUEUE **queue, Media *med
 
     loop->anim_frame = 0;
     memset(&loop->keys, 0, sizeof loop->keys);
+    // Said last, once the game is sure to play: a failure above gives its
+    // one line alone.
+    if (sound == SOUND_SILENT)
+        fprintf(stderr, "dromelka: no sound device could be opened; the game plays in silence\n");
+    if (sound == SOUND_NO_CODECS)
+        fprintf(stderr, "dromelka: Allegro's audio codecs did not start, so the sounds cannot be "
+                        "read; the game plays in silence\n");
     return true;
 }

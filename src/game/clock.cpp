@@ -8,3 +8,8 @@ bool clock_due(Clock *clock, double now)
     clock->last = now;
     return true;
 }
+
+void delay_clock(Clock *clock, double seconds)
+{
+    clock->last += seconds;
+}

@@ -17,3 +17,7 @@ struct Clock {
 // last ran. Runs at most once a call and never catches up: after a late
 // pass the next run falls due an interval after this one.
 bool clock_due(Clock *clock, double now);
+
+// Puts the clock's next run off by the given seconds, as after a pause, so
+// that it picks up where it stood.
+void delay_clock(Clock *clock, double seconds);

@@ -27,3 +27,6 @@ void draw_players(const Media *media, const GameState *game, int anim_frame);
 
 void draw_scores(const Media *media, const GameState *game);
 void draw_end_screen(const Media *media);
+
+// "PAUZA", large, in the middle of the board.
+void draw_pause(const Media *media);

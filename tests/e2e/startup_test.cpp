@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char *const MEDIA_FILES[] = {"courier_16.png", "kursor.png", "ikona.bmp", "kafelki.png",
-                                   "ono.png"};
+const char *const MEDIA_FILES[] = {"courier_16.png",    "kursor.png",       "ikona.bmp",
+                                   "kafelki.png",       "ono.png",          "moneta_prawy.wav",
+                                   "moneta_lewy.wav",   "koniec.wav",       "nowa_gra.wav"};
 
 // A folder of its own under /tmp with a copy of the game's media, to break.
 class StartFolder {
@@ -152,7 +153,9 @@ TEST_P(StartupWithout, ARequiredFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, StartupWithout,
-                         testing::Values("courier_16.png", "kafelki.png", "ono.png"),
+                         testing::Values("courier_16.png", "kafelki.png", "ono.png",
+                                         "moneta_prawy.wav", "moneta_lewy.wav", "koniec.wav",
+                                         "nowa_gra.wav"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
@@ -163,6 +166,14 @@ TEST(Startup, WithATileSheetThatIsNoPicture)
     StartFolder folder;
     std::ofstream(folder.media("kafelki.png")) << "not a picture\n";
     expect_refusal_in(folder, {"media/kafelki.png", folder.path(), "not a readable image"});
+}
+
+// A sound file cut off inside its header, as a broken download leaves it.
+TEST(Startup, WithACoinSoundThatIsNoSound)
+{
+    StartFolder folder;
+    fs::resize_file(folder.media("moneta_lewy.wav"), 20);
+    expect_refusal_in(folder, {"media/moneta_lewy.wav", folder.path(), "not a readable sound"});
 }
 
 // A picture that decodes but is smaller than the game reads from it.

@@ -1,9 +1,11 @@
 // A whole game: both players take all 190 pickups, each in its half of the
-// board, along ways found on the board as the picture shows it.
+// board, along ways found on the board as the picture shows it; the last
+// coin is heard with the end sound, and Space with the new game's.
 
 #include <gtest/gtest.h>
 
 #include "play.h"
+#include "recording.h"
 #include "session.h"
 
 namespace {
@@ -69,12 +71,34 @@ bool shows_fresh_game(const Scene &scene)
            scene.left_score == "  0" && scene.right_score == "  0" && scene.end_texts_absent();
 }
 
+// The strongest pitch of one of the game's sound files, or of its last
+// seconds.
+double pitch_of_file(const std::string &name, double last_seconds = 0)
+{
+    Samples sound = read_sound_file(std::string(DROMELKA_SOURCE_DIR) + "/media/" + name);
+    size_t from = last_seconds > 0 ? sound.size() - (size_t)(last_seconds * RECORDING_RATE) : 0;
+    return pitch(sound, Burst{from, sound.size() - 1});
+}
+
 TEST(WholeGame, AllPickupsTakenShowTheEndTextsAndSpaceStartsAFreshGame)
 {
     GameSession game;
+    Recording recording;
+    size_t start = recording.mark();
     // The players still walk, under the texts too: the left player goes to
     // (0, 3), below "KONIEC", and the texts stay over it.
     Scene end = play_all_pickups(game);
+    // The last sound of the game ends with the end sound's held chord, long
+    // after the last coin's ding has died away.
+    Samples heard = recording.after(start, 0);
+    Samples finish = recording.after(start, double(heard.size()) / RECORDING_RATE + 1.5);
+    std::vector<Burst> sounds = bursts(finish);
+    ASSERT_FALSE(sounds.empty()) << "no sound at all in the whole game";
+    Burst last = sounds.back();
+    ASSERT_GT(last.seconds(), 0.8) << "the end sound, over a second long";
+    Burst chord{last.end - RECORDING_RATE / 2, last.end};
+    EXPECT_NEAR(pitch(finish, chord), pitch_of_file("koniec.wav", 0.5), 20);
+
     Scene scene = walk(game, stay(), go_to({0, 3}), [&](const Scene &s) {
         if (!s.end_texts_shown() || s.left_score != end.left_score ||
             s.right_score != end.right_score)
@@ -82,10 +106,15 @@ TEST(WholeGame, AllPickupsTakenShowTheEndTextsAndSpaceStartsAFreshGame)
     });
     game.expect(scene, stands_at(scene.left, 0, 3), "the left player on (0, 3), under the texts");
 
+    size_t before_space = recording.mark();
     game.hold(XK_space);
     game.wait_for(shows_fresh_game, "a fresh board, both players on their start cells, both "
                                     "scores \"  0\" and no end texts after Space");
     game.let_go(XK_space);
+    Samples new_game = recording.after(before_space, 0.8);
+    std::vector<Burst> new_game_sounds = bursts(new_game);
+    ASSERT_EQ(new_game_sounds.size(), 1u) << "the new game's sound, once";
+    EXPECT_NEAR(pitch(new_game, new_game_sounds[0]), pitch_of_file("nowa_gra.wav"), 20);
 
     game.hold(XK_Escape);
     Ending ending = game.wait_for_end();

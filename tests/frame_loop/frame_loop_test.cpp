@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "private_display.h"
+#include "private_sound.h"
 #include "fitted_picture.h"
 #include "frame_loop.h"
 #include "full_screen.h"
@@ -31,8 +32,10 @@ class FrameLoopTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // The windows go to an Xvfb of the test's own, never to a desktop.
+        // The windows go to an Xvfb of the test's own, never to a desktop,
+        // and start-up's sound to no server at all.
         use_private_display();
+        use_no_sound_server();
         ASSERT_TRUE(al_init());
         ASSERT_TRUE(al_install_keyboard());
         ASSERT_TRUE(al_init_image_addon());
@@ -202,6 +205,78 @@ TEST_F(FrameLoopTest, OnlyTheSnapshotOfAPassWithADueStepMovesAndAStepWithoutKeys
     EXPECT_EQ(game.players[RIGHT_SIDE].row, 13);
 }
 
+// A flipped picture as plain pixels, for the harness's comparisons.
+Picture picture_of(ALLEGRO_BITMAP *bitmap)
+{
+    Picture picture = blank_picture(al_get_bitmap_width(bitmap), al_get_bitmap_height(bitmap));
+    al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_READONLY);
+    for (int y = 0; y < picture.height; y++)
+        for (int x = 0; x < picture.width; x++)
+            picture.at(x, y) = pixel_at(bitmap, x, y);
+    al_unlock_bitmap(bitmap);
+    return picture;
+}
+
+// --- The pause ----------------------------------------------------------------
+
+TEST_F(FrameLoopTest, WhilePausedNothingMovesNothingIsTakenAndThePictureStaysTheSame)
+{
+    loop.anim_frame = 2;
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ALLEGRO_BITMAP *before = last_picture();
+    ASSERT_EQ(pass_at(0.06, keys_down({ALLEGRO_KEY_P})), PASS_DONE);
+    ALLEGRO_BITMAP *paused = last_picture();
+    EXPECT_TRUE(loop.paused);
+    EXPECT_FALSE(picture_of(paused) == picture_of(before)) << "nothing shows the pause";
+    // Let go of P, hold Up and W for a second of passes.
+    for (double t = 0.07; t < 1.1; t += 0.02) {
+        ASSERT_EQ(pass_at(t, keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_W})), PASS_DONE);
+        ASSERT_TRUE(picture_of(last_picture()) == picture_of(paused)) << "at " << t << " s";
+    }
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 14);
+    EXPECT_EQ(game.players[LEFT_SIDE].row, 14);
+    EXPECT_EQ(game.board[13][19], TILE_PICKUP);
+    EXPECT_EQ(loop.anim_frame, 2);
+}
+
+TEST_F(FrameLoopTest, AfterAPauseTheClocksPickUpWhereTheyStoodWithNoBurst)
+{
+    // The last step and frame at 1.0; P at 1.04, five seconds of pause.
+    const ALLEGRO_KEYBOARD_STATE up = keys_down({ALLEGRO_KEY_UP});
+    loop.step_clock.last = 1.0;
+    loop.anim_clock.last = 1.0;
+    game.players[RIGHT_SIDE].row = 13;
+    game.board[12][19] = TILE_EMPTY;
+    game.board[11][19] = TILE_EMPTY;
+    ASSERT_EQ(pass_at(1.04, keys_down({ALLEGRO_KEY_P})), PASS_DONE);
+    for (double t = 1.1; t < 6.0; t += 0.5)
+        ASSERT_EQ(pass_at(t, up), PASS_DONE);
+    ASSERT_EQ(pass_at(6.04, keys_down({ALLEGRO_KEY_P, ALLEGRO_KEY_UP})), PASS_DONE);
+    EXPECT_FALSE(loop.paused);
+    // Where the clocks stood: 0.04 of 0.1 s gone, the rest to come.
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 13);
+    ASSERT_EQ(pass_at(6.09, up), PASS_DONE);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 13) << "a step before its time";
+    EXPECT_EQ(loop.anim_frame, 0);
+    ASSERT_EQ(pass_at(6.11, up), PASS_DONE);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 12);
+    EXPECT_EQ(loop.anim_frame, 1);
+    ASSERT_EQ(pass_at(6.13, up), PASS_DONE);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 12) << "a burst of steps after the pause";
+    EXPECT_EQ(loop.anim_frame, 1) << "a burst of frames after the pause";
+}
+
+TEST_F(FrameLoopTest, POnTheEndScreenChangesNothing)
+{
+    take_all(&game);
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    ASSERT_EQ(pass_at(0.06, keys_down({ALLEGRO_KEY_P})), PASS_DONE);
+    EXPECT_FALSE(loop.paused);
+    EXPECT_EQ(read_end_title(last_picture()), END_TITLE);
+    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_W})), PASS_DONE);
+    EXPECT_EQ(game.players[LEFT_SIDE].row, 13) << "the players walk on the end screen as before";
+}
+
 // --- Focus -----------------------------------------------------------------
 
 TEST_F(FrameLoopTest, KeysHeldWhenTheFocusGoesCountAsUpUntilPressedAgain)
@@ -305,18 +380,6 @@ TEST_F(FrameLoopTest, TheCloseExitReturnsZeroAndLeavesTheRestToTheLibrary)
 }
 
 // --- The picture at another size, as after the switch to full screen ------
-
-// A flipped picture as plain pixels, for the harness's comparisons.
-Picture picture_of(ALLEGRO_BITMAP *bitmap)
-{
-    Picture picture = blank_picture(al_get_bitmap_width(bitmap), al_get_bitmap_height(bitmap));
-    al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_READONLY);
-    for (int y = 0; y < picture.height; y++)
-        for (int x = 0; x < picture.width; x++)
-            picture.at(x, y) = pixel_at(bitmap, x, y);
-    al_unlock_bitmap(bitmap);
-    return picture;
-}
 
 TEST_F(FrameLoopTest, AtAnotherSizeThePictureIsFittedOnBlackAndBackAt800x600ItIsAsBefore)
 {

@@ -16,7 +16,8 @@
 #include "wait.h"
 
 GameProcess start_command(const std::vector<std::string> &command, const std::string &folder,
-                          const std::string &display, const std::string &path_front)
+                          const std::string &display, const std::string &path_front,
+                          GameSound sound)
 {
     if (command.empty())
         throw std::invalid_argument("start_command needs a program to run");
@@ -31,6 +32,7 @@ GameProcess start_command(const std::vector<std::string> &command, const std::st
     for (const std::string &word : command)
         argv.push_back(const_cast<char *>(word.c_str()));
     argv.push_back(nullptr);
+    const auto sound_environment = game_sound_environment(sound);
     const char *old_path = getenv("PATH");
     std::string new_path = path_front + ":" + (old_path ? old_path : "/usr/bin:/bin");
     pid_t pid = fork_tied_child();
@@ -47,6 +49,8 @@ GameProcess start_command(const std::vector<std::string> &command, const std::st
             setenv("DISPLAY", display.c_str(), 1);
         if (!path_front.empty())
             setenv("PATH", new_path.c_str(), 1);
+        for (const auto &[name, value] : sound_environment)
+            setenv(name.c_str(), value.c_str(), 1);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -55,9 +59,9 @@ GameProcess start_command(const std::vector<std::string> &command, const std::st
     return game;
 }
 
-GameProcess start_game(const std::string &folder, const std::string &display)
+GameProcess start_game(const std::string &folder, const std::string &display, GameSound sound)
 {
-    return start_command({DROMELKA_BINARY}, folder, display);
+    return start_command({DROMELKA_BINARY}, folder, display, "", sound);
 }
 
 std::ostream &operator<<(std::ostream &out, const Ending &ending)

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include "private_sound.h"
 #include "tied_child.h"
 
 struct GameProcess {
@@ -16,14 +17,17 @@ struct GameProcess {
 };
 
 // Starts the built game with folder as its working directory. display is
-// the DISPLAY it gets; an empty one leaves DISPLAY unset.
-GameProcess start_game(const std::string &folder, const std::string &display);
+// the DISPLAY it gets; an empty one leaves DISPLAY unset. Its sound goes to
+// the test's private server, or nowhere (private_sound.h).
+GameProcess start_game(const std::string &folder, const std::string &display,
+                       GameSound sound = SOUND_PRIVATE);
 // The same for any command, its first word looked up in PATH, with the
 // folder path_front put before PATH when it is not empty: how a desktop runs
 // an entry's Exec line. A command that runs the game through another
 // program, such as valgrind, gives that program's process id.
 GameProcess start_command(const std::vector<std::string> &command, const std::string &folder,
-                          const std::string &display, const std::string &path_front = "");
+                          const std::string &display, const std::string &path_front = "",
+                          GameSound sound = SOUND_PRIVATE);
 
 struct Ending {
     bool ended = false;     // false: still running when the wait gave up

@@ -42,7 +42,8 @@ GameSession::GameSession(const GameStart &start) : read_pause_seconds_(start.rea
     start_allegro();
     std::vector<std::string> command = start.command_prefix;
     command.insert(command.end(), start.command.begin(), start.command.end());
-    game_ = start_command(command, start.folder, private_display_name(), start.path_front);
+    game_ = start_command(command, start.folder, private_display_name(), start.path_front,
+                          start.sound);
     try {
         window_ = find_window_of(game_.pid, start.window_seconds);
         if (window_ == NO_WINDOW) {

@@ -44,6 +44,8 @@ struct GameStart {
     std::string path_front;
     // Runs the command through another program, such as valgrind.
     std::vector<std::string> command_prefix;
+    // A sound server of the test's own, or none (private_sound.h).
+    GameSound sound = SOUND_PRIVATE;
     double window_seconds = WINDOW_SECONDS;
     double first_picture_seconds = SHOW_SECONDS;
     // Between two pictures read in a wait: short, unless the game (under

@@ -18,7 +18,7 @@ rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$stage" >"$work/install.log"
 
-media="courier_16.png kursor.png ikona.bmp kafelki.png ono.png"
+media="courier_16.png kursor.png ikona.bmp kafelki.png ono.png moneta_prawy.wav moneta_lewy.wav koniec.wav nowa_gra.wav"
 sizes="16 32 48 64 128 256"
 {
     echo bin/dromelka

@@ -1,10 +1,8 @@
-// Where the picture stands on screens of many sizes, and which key presses
-// switch between the window and full screen.
+// Where the picture stands on screens of many sizes.
 
 #include <gtest/gtest.h>
 
 #include "full_screen.h"
-#include "fakes/fake_keyboard.h"
 
 namespace {
 
@@ -33,36 +31,6 @@ TEST(FullScreen, ThePictureFillsTheScreenInWholePixelCellsCentred)
         EXPECT_EQ(fit.y, c.y);
         EXPECT_EQ(fit.width, c.width);
         EXPECT_EQ(fit.height, c.height);
-    }
-}
-
-struct PressCase {
-    const char *what;
-    std::initializer_list<int> before, now;
-    bool switches;
-};
-
-TEST(FullScreen, F11OrAltWithEnterSwitchOnceAPress)
-{
-    const PressCase cases[] = {
-        {"F11 goes down", {}, {ALLEGRO_KEY_F11}, true},
-        {"F11 held", {ALLEGRO_KEY_F11}, {ALLEGRO_KEY_F11}, false},
-        {"F11 let go", {ALLEGRO_KEY_F11}, {}, false},
-        {"Enter with Alt held", {ALLEGRO_KEY_ALT}, {ALLEGRO_KEY_ALT, ALLEGRO_KEY_ENTER}, true},
-        {"Alt with Enter held", {ALLEGRO_KEY_ENTER}, {ALLEGRO_KEY_ALT, ALLEGRO_KEY_ENTER}, true},
-        {"both at once", {}, {ALLEGRO_KEY_ALT, ALLEGRO_KEY_ENTER}, true},
-        {"the right Alt", {}, {ALLEGRO_KEY_ALTGR, ALLEGRO_KEY_ENTER}, true},
-        {"the keypad's Enter", {}, {ALLEGRO_KEY_ALT, ALLEGRO_KEY_PAD_ENTER}, true},
-        {"Alt+Enter held", {ALLEGRO_KEY_ALT, ALLEGRO_KEY_ENTER},
-         {ALLEGRO_KEY_ALT, ALLEGRO_KEY_ENTER}, false},
-        {"Enter alone", {}, {ALLEGRO_KEY_ENTER}, false},
-        {"Alt alone", {}, {ALLEGRO_KEY_ALT}, false},
-        {"Ctrl with Enter", {}, {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_ENTER}, false},
-        {"players' keys", {}, {ALLEGRO_KEY_W, ALLEGRO_KEY_UP, ALLEGRO_KEY_SPACE}, false},
-    };
-    for (const PressCase &c : cases) {
-        ALLEGRO_KEYBOARD_STATE before = keys_down(c.before), now = keys_down(c.now);
-        EXPECT_EQ(full_screen_pressed(&before, &now), c.switches) << c.what;
     }
 }
 

@@ -2,6 +2,8 @@
 // layouts, and they must be exactly what tools/make_media writes today.
 
 #include <allegro5/allegro.h>
+#include <allegro5/allegro_acodec.h>
+#include <allegro5/allegro_audio.h>
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
 #include <gtest/gtest.h>
@@ -16,13 +18,24 @@
 
 #include "game/board.h"
 #include "harness/game_facts.h"
+#include "harness/listening.h"
+#include "harness/private_sound.h"
 #include "render/render.h"
 
 static const std::string MEDIA_DIR = DROMELKA_SOURCE_DIR "/media";
-static const char *GENERATED[] = {"kafelki.png", "ono.png", "courier_16.png", "kursor.png", "ikona.bmp"};
+static const char *GENERATED[] = {"kafelki.png",      "ono.png",         "courier_16.png",
+                                  "kursor.png",       "ikona.bmp",       "moneta_prawy.wav",
+                                  "moneta_lewy.wav",  "koniec.wav",      "nowa_gra.wav"};
 
 class media_files : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        // Before al_init, which reads the configuration that keeps the
+        // audio addon off the machine's sound server and card.
+        use_no_sound_server();
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(al_init());
@@ -132,6 +145,49 @@ TEST_F(media_files, window_icon_is_40_pixels)
     EXPECT_EQ(al_get_bitmap_width(icon), 40);
     EXPECT_EQ(al_get_bitmap_height(icon), 40);
     al_destroy_bitmap(icon);
+}
+
+static Samples sound_file(const char *name)
+{
+    return read_sound_file(MEDIA_DIR + "/" + name);
+}
+
+static double seconds_of(const Samples &sound)
+{
+    return double(sound.size()) / RECORDING_RATE;
+}
+
+static double pitch_of(const Samples &sound)
+{
+    return pitch(sound, Burst{0, sound.size() - 1});
+}
+
+// What the game expects of its sounds: Allegro reads them, a coin's is
+// short and each player's at its own pitch, the end's is the long one.
+TEST_F(media_files, sounds_load_and_tell_the_coins_apart)
+{
+    // Samples are made with or without a device; no server is asked.
+    al_install_audio();
+    ASSERT_TRUE(al_init_acodec_addon());
+    for (const char *name : {"moneta_prawy.wav", "moneta_lewy.wav", "koniec.wav", "nowa_gra.wav"}) {
+        ALLEGRO_SAMPLE *sample = al_load_sample((MEDIA_DIR + "/" + name).c_str());
+        ASSERT_NE(sample, nullptr) << name;
+        EXPECT_EQ(al_get_sample_frequency(sample), (unsigned)RECORDING_RATE) << name;
+        EXPECT_EQ(al_get_sample_length(sample), sound_file(name).size()) << name;
+        al_destroy_sample(sample);
+    }
+    Samples right = sound_file("moneta_prawy.wav"), left = sound_file("moneta_lewy.wav");
+    Samples end = sound_file("koniec.wav"), new_game = sound_file("nowa_gra.wav");
+    EXPECT_LT(seconds_of(right), 0.3);
+    EXPECT_LT(seconds_of(left), 0.3);
+    EXPECT_GT(seconds_of(end), 1.0);
+    EXPECT_LT(seconds_of(new_game), seconds_of(end));
+    double high = std::max(pitch_of(right), pitch_of(left));
+    double low = std::min(pitch_of(right), pitch_of(left));
+    EXPECT_GT(high / low, 1.19) << "the coins at " << high << " and " << low << " Hz";
+    // Room to mix two coins and the end sound without clipping.
+    for (const Samples *sound : {&right, &left, &end, &new_game})
+        EXPECT_LT(loudest(*sound), 32767 / 2);
 }
 
 // Two fresh runs of the generator must agree with each other and with what

@@ -1,6 +1,6 @@
 // Generates Dromelka's media (tile sheet, player sprite strip, bitmap font,
-// mouse pointer, window icon) so that every picture in media/ can be rebuilt
-// from the files beside this one.
+// mouse pointer, window icon, sounds) so that every file in media/ can be
+// rebuilt from the files beside this one.
 //
 // Usage: make_media [OUT_DIR] [--icons DIR]
 //   OUT_DIR defaults to "media".  --icons also writes the desktop icon at
@@ -33,7 +33,11 @@ static bool write_media(const std::string &dir)
     ok = save_canvas(draw_sprite_strip(), dir + "/ono.png") && ok;
     ok = save(draw_font_sheet(), dir + "/courier_16.png") && ok;
     ok = save_canvas(draw_pointer(), dir + "/kursor.png") && ok;
-    return save_canvas(draw_icon(ICON_SIZE, true), dir + "/ikona.bmp") && ok;
+    ok = save_canvas(draw_icon(ICON_SIZE, true), dir + "/ikona.bmp") && ok;
+    ok = save_wav(make_coin_sound(true), dir + "/moneta_prawy.wav") && ok;
+    ok = save_wav(make_coin_sound(false), dir + "/moneta_lewy.wav") && ok;
+    ok = save_wav(make_end_sound(), dir + "/koniec.wav") && ok;
+    return save_wav(make_new_game_sound(), dir + "/nowa_gra.wav") && ok;
 }
 
 int main(int argc, char **argv)

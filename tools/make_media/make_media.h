@@ -36,8 +36,20 @@ Canvas draw_icon(int size, bool opaque);
 // font.cpp: the bitmap font sheet, or nullptr after saying why on stderr.
 ALLEGRO_BITMAP *draw_font_sheet();
 
+// A sound: mono samples from -1 to 1 at SOUND_RATE a second.
+const int SOUND_RATE = 44100;
+struct Sound {
+    std::vector<float> samples;
+};
+
+// sounds.cpp: a coin taken by either player, the last coin, a new game.
+Sound make_coin_sound(bool right_player);
+Sound make_end_sound();
+Sound make_new_game_sound();
+
 // writers.cpp: each returns false after saying on stderr what it could not
 // write.  save() takes BMP and destroys it, also when it is nullptr.
 bool save(ALLEGRO_BITMAP *bmp, const std::string &path);
 bool save_canvas(const Canvas &c, const std::string &path);
 bool save_ico(const Canvas &c, const std::string &path);
+bool save_wav(const Sound &sound, const std::string &path);

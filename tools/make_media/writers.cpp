@@ -1,5 +1,7 @@
 // Turning a canvas into files: PNG and BMP through Allegro's image addon,
-// and the Windows .ico written byte by byte, as Allegro cannot write one.
+// and the Windows .ico written byte by byte, as Allegro cannot write one;
+// and a sound into a WAV file, byte by byte too, so that no library's
+// choices can change it.
 
 #include "make_media.h"
 
@@ -68,6 +70,17 @@ bool save_canvas(const Canvas &c, const std::string &path)
     return save(to_bitmap(c), path);
 }
 
+static bool write_bytes(const std::vector<unsigned char> &out, const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (f && std::fclose(f) != 0)
+        ok = false;
+    if (!ok)
+        std::fprintf(stderr, "make_media: cannot write %s\n", path.c_str());
+    return ok;
+}
+
 // The .ico carries one 32-bit DIB: BGRA rows bottom-up, then the 1-bit AND
 // mask (set where transparent) with rows padded to 32 bits.
 bool save_ico(const Canvas &c, const std::string &path)
@@ -107,11 +120,25 @@ bool save_ico(const Canvas &c, const std::string &path)
             out.push_back(bits);
         }
     }
-    FILE *f = std::fopen(path.c_str(), "wb");
-    bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (f && std::fclose(f) != 0)
-        ok = false;
-    if (!ok)
-        std::fprintf(stderr, "make_media: cannot write %s\n", path.c_str());
-    return ok;
+    return write_bytes(out, path);
+}
+
+// 16-bit PCM, mono, little-endian, as every WAV reader takes it.
+bool save_wav(const Sound &sound, const std::string &path)
+{
+    std::vector<unsigned char> out;
+    auto u16 = [&](unsigned v) { out.push_back(v & 0xff); out.push_back((v >> 8) & 0xff); };
+    auto u32 = [&](unsigned v) { u16(v & 0xffff); u16(v >> 16); };
+    auto tag = [&](const char *four) { out.insert(out.end(), four, four + 4); };
+    unsigned data_bytes = (unsigned)sound.samples.size() * 2;
+
+    tag("RIFF"), u32(36 + data_bytes), tag("WAVE");
+    tag("fmt "), u32(16), u16(1), u16(1);          // PCM, one channel
+    u32(SOUND_RATE), u32(SOUND_RATE * 2), u16(2), u16(16);
+    tag("data"), u32(data_bytes);
+    for (float sample : sound.samples) {
+        long v = std::lround(std::fmax(-1.0f, std::fmin(1.0f, sample)) * 32767);
+        u16((unsigned)(v & 0xffff));
+    }
+    return write_bytes(out, path);
 }
