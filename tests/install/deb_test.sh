@@ -25,7 +25,8 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./||' | sort >"$wor
 {
     echo usr/games/dromelka
     echo usr/libexec/dromelka/dromelka
-    for file in courier_16.png ikona.bmp kafelki.png kursor.png ono.png; do
+    for file in courier_16.png ikona.bmp kafelki.png kursor.png ono.png \
+        moneta_prawy.wav moneta_lewy.wav koniec.wav nowa_gra.wav; do
         echo "usr/share/dromelka/media/$file"
     done
     echo "usr/share/applications/$id.desktop"
