@@ -5,6 +5,7 @@
 #include "full_screen.h"
 #include "game/rules.h"
 #include "keyboard.h"
+#include "pacing.h"
 #include "render/render.h"
 #include "sound.h"
 
@@ -132,29 +133,49 @@ PassEnd run_pass(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, const Med
     return PASS_DONE;
 }
 
-int run_frame_loop(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, Media *media,
-                   FrameLoop *loop)
+// What a pass's end means for the program: its exit code, or -1 to go on.
+static int exit_code(PassEnd end, ALLEGRO_DISPLAY *display, Media *media, FrameLoop *loop)
 {
-    for (;;) {
-        PassEnd end = run_pass(display, queue, media, loop);
-        if (end == PASS_ESCAPE) {
-            al_destroy_bitmap(media->right_sprite);
-            al_destroy_bitmap(media->left_sprite);
-            media->right_sprite = NULL;
-            media->left_sprite = NULL;
-            if (loop->canvas)
-                al_destroy_bitmap(loop->canvas);
-            loop->canvas = NULL;
-            al_destroy_display(display);
-            return 0;
-        }
+    switch (end) {
+    case PASS_DONE:
+        return -1;
+    case PASS_ESCAPE:
+        al_destroy_bitmap(media->right_sprite);
+        al_destroy_bitmap(media->left_sprite);
+        media->right_sprite = NULL;
+        media->left_sprite = NULL;
+        if (loop->canvas)
+            al_destroy_bitmap(loop->canvas);
+        loop->canvas = NULL;
+        al_destroy_display(display);
+        return 0;
+    case PASS_CLOSE:
         // The library's exit hook releases what is left.
-        if (end == PASS_CLOSE)
-            return 0;
-        if (end == PASS_NO_KEYBOARD) {
-            fprintf(stderr, "dromelka: the keyboard could not be set up again after the window "
-                            "lost the focus; the game cannot go on\n");
-            return 1;
+        return 0;
+    case PASS_NO_KEYBOARD:
+        fprintf(stderr, "dromelka: the keyboard could not be set up again after the window "
+                        "lost the focus; the game cannot go on\n");
+        return 1;
+    }
+    return 1;
+}
+
+int run_frame_loop(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, Media *media,
+                   FrameLoop *loop, bool paced)
+{
+    // Between passes the process sleeps until the screen's next refresh:
+    // a picture more often is never seen, and would keep a core busy.
+    Pacing pacing = {};
+    if (paced && !start_pacing(&pacing, display))
+        fprintf(stderr, "dromelka: warning: no timer to pace the game by; it draws as fast as "
+                        "it can\n");
+    for (;;) {
+        int code = exit_code(run_pass(display, queue, media, loop), display, media, loop);
+        if (code >= 0) {
+            stop_pacing(&pacing);
+            return code;
         }
+        if (pacing.timer)
+            wait_for_refresh(&pacing, display);
     }
 }

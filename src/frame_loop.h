@@ -53,6 +53,7 @@ void answer_loop_keys(ALLEGRO_DISPLAY *display, FrameLoop *loop,
 Happened play_and_draw(ALLEGRO_DISPLAY *display, const Media *media, FrameLoop *loop,
                        const Commands *commands, double now);
 
-// Runs passes until one of the exits; returns the program's exit code.
+// Runs passes until one of the exits, one a refresh of the screen when
+// paced, else one after the other; returns the program's exit code.
 int run_frame_loop(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, Media *media,
-                   FrameLoop *loop);
+                   FrameLoop *loop, bool paced);

@@ -2,10 +2,18 @@
 
 #include "frame_loop.h"
 #include "media.h"
+#include "options.h"
 #include "startup.h"
 
-int main()
+int main(int argc, char **argv)
 {
+    Options options;
+    switch (read_options(argc, argv, &options)) {
+    case OPTIONS_PLAY: break;
+    case OPTIONS_DONE: return 0;
+    case OPTIONS_WRONG: return 2;
+    }
+
     ALLEGRO_DISPLAY *display = NULL;
     ALLEGRO_EVENT_QUEUE *queue = NULL;
     Media media = {};
@@ -13,5 +21,5 @@ int main()
 
     if (!start_up(&display, &queue, &media, &loop))
         return 1;
-    return run_frame_loop(display, queue, &media, &loop);
+    return run_frame_loop(display, queue, &media, &loop, options.paced);
 }

@@ -63,8 +63,8 @@ bool start_up(ALLEGRO_DISPLAY **display, ALLEGRO_EVENT_QUEUE **queue, Media *med
         return false;
     }
 
-    loop->anim_clock = Clock{al_get_time(), false};
-    loop->step_clock = Clock{al_get_time(), true};
+    loop->anim_clock = Clock{al_get_time()};
+    loop->step_clock = Clock{al_get_time()};
     reset_game(&game);
 
     *queue = al_create_event_queue();

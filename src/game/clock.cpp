@@ -2,10 +2,11 @@
 
 bool clock_due(Clock *clock, double now)
 {
-    double due = clock->last + STEP_INTERVAL;
-    if (clock->strictly_later ? now <= due : now < due)
+    if (now < clock->last + STEP_INTERVAL)
         return false;
-    clock->last = now;
+    clock->last += STEP_INTERVAL;
+    if (now >= clock->last + STEP_INTERVAL)
+        clock->last = now;
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The clocks that pace the game: players step and the animation moves on
-// at most once an interval, whatever the pass rate.
+// ten times a second, whatever the pass rate.
 #pragma once
 
 // Both clocks, movement and animation, run on this interval: ten steps and
@@ -7,15 +7,14 @@
 constexpr double STEP_INTERVAL = 0.1;
 
 struct Clock {
-    double last;          // when it last ran, on the al_get_time clock
-    // The movement clock wants a reading strictly more than an interval
-    // after it last ran; for the animation's exactly one interval is enough.
-    bool strictly_later;
+    double last;  // when it last fell due, on the al_get_time clock
 };
 
-// True, and the clock runs at now, when now is an interval or more after it
-// last ran. Runs at most once a call and never catches up: after a late
-// pass the next run falls due an interval after this one.
+// True, and the clock runs, when now is an interval or more after it last
+// fell due. It keeps its cadence: the next run falls due an interval after
+// this one fell due, not after the pass that ran it, so passes of any rate
+// give ten runs a second. A pass late by more than an interval runs it
+// once, not in a burst, and the cadence starts again from that pass.
 bool clock_due(Clock *clock, double now);
 
 // Puts the clock's next run off by the given seconds, as after a pause, so

@@ -7,6 +7,8 @@ bool keyboard_install_fails = false;
 std::deque<ALLEGRO_EVENT> fake_events;
 int event_polls = 0;
 std::vector<ALLEGRO_BITMAP *> flipped_pictures;
+bool keep_flipped_pictures = true;
+std::function<void()> after_flip;
 std::vector<std::string> destroyed;
 std::vector<DestroyName> destroy_names;
 
@@ -44,12 +46,16 @@ bool __wrap_al_get_next_event(ALLEGRO_EVENT_QUEUE *queue, ALLEGRO_EVENT *event)
 
 void __wrap_al_flip_display()
 {
-    ALLEGRO_BITMAP *target = al_get_target_bitmap();
-    int old_flags = al_get_new_bitmap_flags();
-    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    flipped_pictures.push_back(al_clone_bitmap(target));
-    al_set_new_bitmap_flags(old_flags);
+    if (keep_flipped_pictures) {
+        ALLEGRO_BITMAP *target = al_get_target_bitmap();
+        int old_flags = al_get_new_bitmap_flags();
+        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+        flipped_pictures.push_back(al_clone_bitmap(target));
+        al_set_new_bitmap_flags(old_flags);
+    }
     __real_al_flip_display();
+    if (after_flip)
+        after_flip();
 }
 
 void __wrap_al_destroy_bitmap(ALLEGRO_BITMAP *bitmap)
@@ -77,6 +83,8 @@ void reset_fake_input()
     for (ALLEGRO_BITMAP *picture : flipped_pictures)
         __real_al_destroy_bitmap(picture);
     flipped_pictures.clear();
+    keep_flipped_pictures = true;
+    after_flip = nullptr;
     destroyed.clear();
     destroy_names.clear();
 }

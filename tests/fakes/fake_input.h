@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,11 @@ extern bool keyboard_install_fails;
 extern std::deque<ALLEGRO_EVENT> fake_events;
 extern int event_polls;
 
-// Every flip copies the back buffer here first, then flips for real.
+// Every flip copies the back buffer here first, unless keep_flipped_pictures
+// is false, then flips for real; after_flip, when set, runs after it.
 extern std::vector<ALLEGRO_BITMAP *> flipped_pictures;
+extern bool keep_flipped_pictures;
+extern std::function<void()> after_flip;
 
 // "bitmap:<name>" and "display" for each destroy, in order; names come
 // from destroy_names.

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include <allegro5/allegro_image.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "private_sound.h"
 #include "fitted_picture.h"
 #include "frame_loop.h"
+#include "pacing.h"
 #include "full_screen.h"
 #include "game/game_state.h"
 #include "game/rules.h"
@@ -54,8 +57,6 @@ protected:
         media = make_fixture_media();
         destroy_names = {{media.right_sprite, "right_sprite"}, {media.left_sprite, "left_sprite"}};
         loop = FrameLoop{};
-        loop.step_clock = Clock{0.0, true};
-        loop.anim_clock = Clock{0.0, false};
         reset_game(&game);
     }
 
@@ -100,7 +101,7 @@ TEST_F(FrameLoopTest, APickupTakenShowsOnTheScoreAtOnceAndEmptyFromTheNextPass)
     time_per_snapshot = 0.06;
     key_script = {keys_down({}), keys_down({ALLEGRO_KEY_UP}), keys_down({}),
                   keys_down({ALLEGRO_KEY_ESCAPE})};
-    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop, false), 0);
     display = nullptr;
     queue = nullptr;
     ASSERT_EQ(flipped_pictures.size(), 4u);
@@ -197,11 +198,12 @@ TEST_F(FrameLoopTest, OnlyTheSnapshotOfAPassWithADueStepMovesAndAStepWithoutKeys
     EXPECT_EQ(loop.step_clock.last, 0.0);
     ASSERT_EQ(pass_at(0.15), PASS_DONE);
     EXPECT_EQ(game.players[RIGHT_SIDE].row, 14);
-    EXPECT_EQ(loop.step_clock.last, 0.15);
-    // Up held from here: the next step is due only an interval on.
-    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    EXPECT_DOUBLE_EQ(loop.step_clock.last, 0.1);
+    // Up held from here: the next step is due an interval after the last
+    // fell due.
+    ASSERT_EQ(pass_at(0.19, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
     EXPECT_EQ(game.players[RIGHT_SIDE].row, 14);
-    ASSERT_EQ(pass_at(0.26, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
     EXPECT_EQ(game.players[RIGHT_SIDE].row, 13);
 }
 
@@ -277,6 +279,71 @@ TEST_F(FrameLoopTest, POnTheEndScreenChangesNothing)
     EXPECT_EQ(game.players[LEFT_SIDE].row, 13) << "the players walk on the end screen as before";
 }
 
+// --- The pace ---------------------------------------------------------------
+
+// Two seconds of real time of the loop, its clock the real one and the
+// left player walking back and forth along an empty bottom row: the
+// pictures drawn and the cells walked.
+struct Paced {
+    int pictures = 0;
+    int steps = 0;
+    double seconds = 0;
+};
+
+Paced two_seconds_of(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, Media *media,
+                     FrameLoop *loop, bool paced)
+{
+    for (int c = 0; c < BOARD_COLS; c++)
+        game.board[14][c] = TILE_EMPTY;
+    Paced seen;
+    keep_flipped_pictures = false;
+    auto start = std::chrono::steady_clock::now();
+    int column = game.players[LEFT_SIDE].column;
+    fake_keys = keys_down({ALLEGRO_KEY_D});
+    after_flip = [&] {
+        seen.pictures++;
+        seen.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        fake_time = seen.seconds;
+        int now_at = game.players[LEFT_SIDE].column;
+        seen.steps += now_at != column;
+        column = now_at;
+        if (seen.seconds >= 2.0)
+            fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
+        else if (column == BOARD_COLS - 1)
+            fake_keys = keys_down({ALLEGRO_KEY_A});
+        else if (column == 0)
+            fake_keys = keys_down({ALLEGRO_KEY_D});
+    };
+    EXPECT_EQ(run_frame_loop(display, queue, media, loop, paced), 0);
+    printf("%s: %d pictures and %d steps in %.2f s\n", paced ? "paced" : "unpaced", seen.pictures,
+           seen.steps, seen.seconds);
+    return seen;
+}
+
+TEST_F(FrameLoopTest, PacedAPictureARefreshAndTenStepsASecondUnpacedManyMorePictures)
+{
+    // Xvfb names no refresh rate: the loop takes 60 a second.
+    ASSERT_EQ(refresh_rate(display), DEFAULT_REFRESH_RATE);
+    Paced paced = two_seconds_of(display, queue, &media, &loop, true);
+    display = nullptr;
+    queue = nullptr;
+    // Wide bands: only running flat out, or stalling, fails them.
+    EXPECT_GE(paced.pictures, 90);
+    EXPECT_LE(paced.pictures, 150);
+    // A step can only be lost to a stall, never gained.
+    EXPECT_LE(paced.steps / paced.seconds, 10.5);
+    EXPECT_GE(paced.steps / paced.seconds, 8.0);
+
+    // Again in a new window, flat out.
+    release_media(&media);
+    SetUp();
+    Paced unpaced = two_seconds_of(display, queue, &media, &loop, false);
+    display = nullptr;
+    queue = nullptr;
+    EXPECT_GE(unpaced.pictures, 2 * paced.pictures);
+    EXPECT_LE(unpaced.steps / unpaced.seconds, 10.5);
+}
+
 // --- Focus -----------------------------------------------------------------
 
 TEST_F(FrameLoopTest, KeysHeldWhenTheFocusGoesCountAsUpUntilPressedAgain)
@@ -315,7 +382,7 @@ TEST_F(FrameLoopTest, AKeyboardThatCannotBeSetUpAgainEndsTheGameWithAMessage)
     fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
     fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
     testing::internal::CaptureStderr();
-    int code = run_frame_loop(display, queue, &media, &loop);
+    int code = run_frame_loop(display, queue, &media, &loop, false);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 1);
     EXPECT_EQ(flipped_pictures.size(), 1u);
@@ -362,7 +429,7 @@ TEST_F(FrameLoopTest, TheEscapeExitDestroysBothSpritesThenTheWindowAndReturnsZer
 {
     fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
     fake_time = 0.05;
-    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop, false), 0);
     EXPECT_EQ(flipped_pictures.size(), 1u);
     EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
                                                    "display"}));
@@ -374,7 +441,7 @@ TEST_F(FrameLoopTest, TheCloseExitReturnsZeroAndLeavesTheRestToTheLibrary)
 {
     fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
     fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_CLOSE));
-    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop, false), 0);
     EXPECT_EQ(flipped_pictures.size(), 1u);
     EXPECT_TRUE(destroyed.empty());
 }
@@ -435,7 +502,7 @@ TEST_F(FrameLoopTest, TheEscapeExitAfterFullScreenAlsoDestroysTheCanvasBeforeThe
     ASSERT_NE(loop.canvas, nullptr);
     destroy_names.push_back({loop.canvas, "canvas"});
     fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
-    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop, false), 0);
     EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
                                                    "bitmap:canvas", "display"}));
     display = nullptr;
@@ -487,7 +554,7 @@ TEST_F(StartUpTest, OpensTheWindowLoadsTheMediaAndHoldsStillForTheFirstInterval)
 
     // Destroying one sprite leaves the other drawable: they are two bitmaps.
     fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
-    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop), 0);
+    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop, false), 0);
     EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
                                                    "display"}));
     display = nullptr;

@@ -144,18 +144,27 @@ std::string check_player_step(const Player &before, const Player &after, const B
     return "";
 }
 
+// When a clock that last fell due at last, and is due at now, falls due
+// next: an interval on, or an interval after a pass more than an interval
+// late.
+double clock_after_run(double last, double now)
+{
+    double fell_due = last + STEP_INTERVAL;
+    return now >= fell_due + STEP_INTERVAL ? now : fell_due;
+}
+
 std::string check_step(const World &before, const World &after, const Commands &commands,
                        double now)
 {
-    bool due = now > before.step_clock.last + STEP_INTERVAL;
+    bool due = now >= before.step_clock.last + STEP_INTERVAL;
     if (!due) {
         if (!same_game(before.game, after.game) || after.step_clock.last != before.step_clock.last)
             return "a step that was not due changed the game or the clock";
         return "";
     }
-    if (after.step_clock.last != now)
+    if (after.step_clock.last != clock_after_run(before.step_clock.last, now))
         return "the movement clock holds " + std::to_string(after.step_clock.last) +
-               ", not the pass's time";
+               " after a run at " + std::to_string(now);
     if (!same_board(before.game.board, after.game.board))
         return "stepping changed the board";
     std::string broken =
@@ -180,8 +189,9 @@ std::string check_animation(const World &before, const World &after, double now)
     if (after.anim_frame != (before.anim_frame + 1) % ANIM_FRAMES)
         return "frame " + std::to_string(before.anim_frame) + " was followed by " +
                std::to_string(after.anim_frame);
-    if (after.anim_clock.last != now)
-        return "the animation clock does not hold the pass's time";
+    if (after.anim_clock.last != clock_after_run(before.anim_clock.last, now))
+        return "the animation clock holds " + std::to_string(after.anim_clock.last) +
+               " after a run at " + std::to_string(now);
     return "";
 }
 
@@ -279,8 +289,8 @@ void random_state(std::mt19937 &random, World *w)
         }
     }
     w->game = game;
-    w->step_clock = Clock{chance(random), true};
-    w->anim_clock = Clock{chance(random), false};
+    w->step_clock = Clock{chance(random)};
+    w->anim_clock = Clock{chance(random)};
     w->anim_frame = (int)(random() % ANIM_FRAMES);
 }
 
@@ -299,7 +309,7 @@ void random_commands(std::mt19937 &random, Commands *commands)
 }
 
 // Moves the time on by a step of some size; some land exactly one interval
-// after either clock last ran, where the two clocks differ.
+// after either clock last fell due.
 void random_clock_step(std::mt19937 &random, const World &w, double *now)
 {
     switch (random() % 8) {

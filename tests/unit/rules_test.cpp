@@ -1,6 +1,7 @@
 // Movement, the clocks, pickups, the end of a game and the restart, through
 // a game state of the test's own, with the commands and the time in hand.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -196,45 +197,80 @@ TEST(Movement, PlayersShareCellsAndPassThroughEachOther)
 
 // --- The clocks --------------------------------------------------------------
 
-const Clock STEP_CLOCK = {50.0, true};
-const Clock ANIM_CLOCK = {50.0, false};
-
-TEST(MovementClock, AReadingExactlyOneIntervalOnIsNotYetDue)
+TEST(Clocks, AReadingExactlyOneIntervalOnIsDueAndOneJustShortIsNot)
 {
-    Clock clock = STEP_CLOCK;
-    EXPECT_FALSE(clock_due(&clock, 50.0 + STEP_INTERVAL));
-    EXPECT_EQ(clock.last, 50.0);
-    double later = std::nextafter(50.0 + STEP_INTERVAL, 100.0);
-    EXPECT_TRUE(clock_due(&clock, later));
-    EXPECT_EQ(clock.last, later);
-}
-
-TEST(AnimationClock, AReadingExactlyOneIntervalOnIsEnough)
-{
-    Clock clock = ANIM_CLOCK;
+    Clock clock = {50.0};
     EXPECT_FALSE(clock_due(&clock, std::nextafter(50.0 + STEP_INTERVAL, 0.0)));
     EXPECT_EQ(clock.last, 50.0);
     EXPECT_TRUE(clock_due(&clock, 50.0 + STEP_INTERVAL));
     EXPECT_EQ(clock.last, 50.0 + STEP_INTERVAL);
 }
 
-TEST(Clocks, ALatePassRunsOnceAndTheNextRunComesAWholeIntervalAfterIt)
+TEST(Clocks, TheNextRunIsDueAnIntervalAfterTheLastFellDueNotAfterThePassThatRanIt)
 {
-    for (Clock clock : {STEP_CLOCK, ANIM_CLOCK}) {
-        SCOPED_TRACE(clock.strictly_later ? "movement" : "animation");
-        // Ten intervals late: one run, and the clock holds that pass's time.
-        EXPECT_TRUE(clock_due(&clock, 51.0));
-        EXPECT_EQ(clock.last, 51.0);
-        EXPECT_FALSE(clock_due(&clock, 51.0));
-        EXPECT_FALSE(clock_due(&clock, 51.0 + 0.9 * STEP_INTERVAL));
-        EXPECT_TRUE(clock_due(&clock, 51.0 + 1.01 * STEP_INTERVAL));
+    Clock clock = {10.0};
+    EXPECT_TRUE(clock_due(&clock, 10.13));  // 0.03 late
+    EXPECT_DOUBLE_EQ(clock.last, 10.1);
+    EXPECT_FALSE(clock_due(&clock, 10.19));
+    EXPECT_TRUE(clock_due(&clock, 10.2));
+}
+
+// Ten seconds of passes at a screen's rate, a key held all along: the
+// players step and the animation moves on ten times a second exactly.
+TEST(Clocks, PassesAtAnyRateGiveTenStepsAndTenFramesASecond)
+{
+    for (int rate : {60, 144, 1000}) {
+        SCOPED_TRACE(std::to_string(rate) + " passes a second");
+        reset_game(&game);
+        clear_board();
+        Clock step_clock = {0.0}, anim_clock = {0.0};
+        int anim_frame = 0, frames = 0, steps = 0;
+        for (int pass = 1; pass <= 10 * rate; pass++) {
+            double now = double(pass) / rate;
+            // Back and forth along the bottom row: every step a move.
+            unsigned way = (steps / 10) % 2 ? MOVE_RIGHT : MOVE_LEFT;
+            int column = right_player.column;
+            if (clock_due(&step_clock, now))
+                step(way);
+            steps += right_player.column != column;
+            int frame = anim_frame;
+            advance_animation(&anim_frame, &anim_clock, now);
+            frames += anim_frame != frame;
+        }
+        EXPECT_NEAR(steps, 100, 1);
+        EXPECT_NEAR(frames, 100, 1);
+    }
+}
+
+TEST(Clocks, AStallOfHalfASecondGivesOneRunThenTheCadenceAgain)
+{
+    for (int rate : {60, 144}) {
+        SCOPED_TRACE(std::to_string(rate) + " passes a second");
+        Clock clock = {0.0};
+        std::vector<double> runs;
+        double now = 0;
+        for (int pass = 1; now < 2.0; pass++) {
+            now = double(pass) / rate;
+            // The passes from 1 s to 1.5 s never come.
+            if (now > 1.0 && now < 1.5)
+                continue;
+            if (clock_due(&clock, now))
+                runs.push_back(now);
+        }
+        auto after_stall = std::find_if(runs.begin(), runs.end(), [](double t) { return t >= 1.5; });
+        ASSERT_NE(after_stall, runs.end());
+        ASSERT_GE(runs.end() - after_stall, 4);
+        // One run in the first pass after the stall, the next an interval on.
+        EXPECT_NEAR(after_stall[0], 1.5, 1.0 / rate);
+        for (int i = 1; i < 4; i++)
+            EXPECT_NEAR(after_stall[i] - after_stall[i - 1], STEP_INTERVAL, 1.0 / rate);
     }
 }
 
 TEST(AnimationClock, FramesRunZeroToSixAndAgainOneStepAPass)
 {
     int anim_frame = 0;
-    Clock clock = {0.0, false};
+    Clock clock = {0.0};
     std::vector<int> frames;
     for (int pass = 1; pass <= 15; pass++) {
         // Every pass is a whole second late.
@@ -247,7 +283,7 @@ TEST(AnimationClock, FramesRunZeroToSixAndAgainOneStepAPass)
 TEST(AnimationClock, NoFrameBeforeTheClockIsDue)
 {
     int anim_frame = 3;
-    Clock clock = ANIM_CLOCK;
+    Clock clock = {50.0};
     advance_animation(&anim_frame, &clock, 50.05);
     EXPECT_EQ(anim_frame, 3);
     advance_animation(&anim_frame, &clock, 50.1);
