@@ -4,7 +4,8 @@
 // event poll and one keyboard snapshot. "--unbatched" draws the 300 tiles
 // one by one, to show what batching saves. "--full-screen" switches the
 // window to full screen and draws the picture into an 800x600 canvas, shown
-// enlarged by the game's fit on black, as the game does there.
+// enlarged by the game's fit on black, as the game does there. "--paced"
+// waits for the screen's next refresh between passes, as the game does.
 
 #include <cstring>
 
@@ -14,6 +15,7 @@
 
 #include "full_screen.h"
 #include "game/board.h"
+#include "pacing.h"
 #include "game_facts.h"
 #include "pass_timing.h"
 #include "render/colors.h"
@@ -29,6 +31,7 @@ struct Floor {
     ALLEGRO_BITMAP *sprite;
     ALLEGRO_COLOR grey, yellow, blue;
     ALLEGRO_KEYBOARD_STATE keys;
+    Pacing pacing;
 };
 
 static bool floor_pass(void *context)
@@ -69,6 +72,13 @@ static bool floor_pass(void *context)
     return true;
 }
 
+// Paced, the least wait there is: the game's own, on a timer.
+static void floor_wait(void *context)
+{
+    Floor *floor = (Floor *)context;
+    wait_for_refresh(&floor->pacing, floor->display);
+}
+
 int main(int argc, char **argv)
 {
     Floor floor = {};
@@ -100,5 +110,7 @@ int main(int argc, char **argv)
     floor.grey = CLEAR_COLOR;
     floor.yellow = RIGHT_PLAYER_COLOR;
     floor.blue = LEFT_PLAYER_COLOR;
-    return time_passes(argc, argv, floor_pass, &floor);
+    if (has_option(argc, argv, "--paced") && !start_pacing(&floor.pacing, display))
+        return 1;
+    return time_passes(argc, argv, floor_pass, floor_wait, &floor);
 }

@@ -71,9 +71,11 @@ static int by_length(const void *a, const void *b)
     return (x > y) - (x < y);
 }
 
-int time_passes(int argc, char **argv, Pass pass, void *context)
+int time_passes(int argc, char **argv, Pass pass, Wait wait, void *context)
 {
     long long window_ns = (long long)(measured_seconds(argc, argv) * 1e9);
+    if (!has_option(argc, argv, "--paced"))
+        wait = NULL;
     if (!pass(context))
         return 1;
     // CLOCK_MONOTONIC is the machine's, so run_rounds can set this against
@@ -81,9 +83,12 @@ int time_passes(int argc, char **argv, Pass pass, void *context)
     long long first_picture = monotonic_ns();
 
     long long start = first_picture + (long long)(WARM_UP_SECONDS * 1e9);
-    while (monotonic_ns() < start)
+    while (monotonic_ns() < start) {
+        if (wait)
+            wait(context);
         if (!pass(context))
             return 1;
+    }
 
     // Processor time of all the process's threads, the driver's rasterisers
     // too.
@@ -91,11 +96,14 @@ int time_passes(int argc, char **argv, Pass pass, void *context)
     CALLGRIND_START_INSTRUMENTATION;
     // The quickest passes are those that no other program held up: a low
     // percentile of the pass times moves far less than the rate when the
-    // machine is busy.
+    // machine is busy. Paced, a pass time is the time from one picture to
+    // the next, the wait included.
     long long capacity = 1 << 14, passes = 0;
     long long *pass_times = (long long *)malloc(capacity * sizeof *pass_times);
     long long now = monotonic_ns();
     while (now < start + window_ns) {
+        if (wait)
+            wait(context);
         if (!pass(context))
             return 1;
         long long before = now;
@@ -120,6 +128,7 @@ int time_passes(int argc, char **argv, Pass pass, void *context)
     printf("seconds %.6f\n", (now - start) / 1e9);
     printf("cpu_seconds %.6f\n", cpu / 1e9);
     printf("quick_pass_ns %lld\n", passes ? pass_times[passes / 10] : 0);
+    printf("slow_pass_ns %lld\n", passes ? pass_times[passes * 99 / 100] : 0);
     printf("renderer %s\n", renderer ? renderer : "unknown");
     free(pass_times);
     return 0;

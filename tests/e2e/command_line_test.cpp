@@ -1,0 +1,94 @@
+// The game's command line, on the real binary and without any display:
+// the help and the version on stdout with exit code 0, a wrong option or
+// argument named on stderr with a pointer to --help and exit code 2, all
+// before any window is asked for.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game_process.h"
+
+namespace {
+
+struct Answer {
+    int code = -1;
+    std::string out, err;
+};
+
+// The built game with these arguments, DISPLAY unset, from a folder without
+// media: whatever it says, it says before needing either.
+Answer run_game(const std::vector<std::string> &arguments)
+{
+    char folder[] = "/tmp/dromelka-cli-XXXXXX";
+    EXPECT_NE(mkdtemp(folder), nullptr);
+    std::string out = std::string(folder) + "/out", err = std::string(folder) + "/err";
+    std::string command = "cd '" + std::string(folder) + "' && env -u DISPLAY '" +
+                          std::string(DROMELKA_BINARY) + "'";
+    for (const std::string &argument : arguments)
+        command += " '" + argument + "'";
+    command += " >'" + out + "' 2>'" + err + "'";
+    int status = std::system(command.c_str());
+    Answer run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text_of(out), text_of(err)};
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+    return run;
+}
+
+struct Call {
+    std::vector<std::string> arguments;
+    int code;
+    std::vector<std::string> out;  // pieces stdout holds; none: empty
+    std::vector<std::string> err;  // pieces stderr holds; none: empty
+};
+
+const Call CALLS[] = {
+    {{"--help"}, 0, {"Usage: dromelka", "--unpaced", "--help", "--version"}, {}},
+    {{"--unpaced", "--help"}, 0, {"Usage: dromelka"}, {}},
+    {{"--version"}, 0, {"dromelka " DROMELKA_VERSION "\n"}, {}},
+    {{"--unpace"}, 2, {}, {"'--unpace'", "dromelka --help"}},
+    {{"-h"}, 2, {}, {"'-h'", "dromelka --help"}},
+    {{"left"}, 2, {}, {"'left'", "dromelka --help"}},
+    {{"--unpaced", "extra"}, 2, {}, {"'extra'", "dromelka --help"}},
+};
+
+std::string shown(const std::vector<std::string> &arguments)
+{
+    std::string text = "dromelka";
+    for (const std::string &argument : arguments)
+        text += " " + argument;
+    return text;
+}
+
+TEST(CommandLine, EachCallAnswersBeforeAnyWindow)
+{
+    for (const Call &call : CALLS) {
+        SCOPED_TRACE(shown(call.arguments));
+        Answer run = run_game(call.arguments);
+        EXPECT_EQ(run.code, call.code) << run.err;
+        if (call.out.empty()) {
+            EXPECT_EQ(run.out, "");
+        }
+        for (const std::string &piece : call.out)
+            EXPECT_NE(run.out.find(piece), std::string::npos) << run.out;
+        if (call.err.empty()) {
+            EXPECT_EQ(run.err, "");
+        }
+        for (const std::string &piece : call.err)
+            EXPECT_NE(run.err.find(piece), std::string::npos) << run.err;
+    }
+}
+
+// Good options let the game go on to start: without a display it stops
+// there, as it would without any option.
+TEST(CommandLine, GoodOptionsGoOnToTheWindow)
+{
+    Answer run = run_game({"--unpaced"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("cannot open the 800x600 window"), std::string::npos) << run.err;
+}
+
+}  // namespace
