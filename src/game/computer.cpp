@@ -9,8 +9,8 @@
 // that counts.
 constexpr int IDLE_DECISIONS = 2;
 
-// Easy changes its mind about where it goes one decision in this many.
-constexpr unsigned EASY_WHIM = 6;
+// Easy stumbles, a step any way open, one decision in this many.
+constexpr unsigned EASY_STUMBLE = 4;
 
 // Coins a plan holds: about as far as play ahead can see before the
 // opponent's ties make it guesswork.
@@ -67,14 +67,14 @@ static void watch_the_game(Computer *computer, const GameState *game, Side side)
 }
 
 // Easy: wanders to a coin picked at random anywhere on the board, taking
-// what lies on the way, and now and then changes its mind for another. It
-// never stands still, yet spends most of its steps crossing empty floor.
+// what lies on the way, and now and then stumbles a step any way open. It
+// never stands still and always gets somewhere, but spends most of its
+// steps crossing empty floor.
 static unsigned easy_moves(Computer *computer, const GameState *game, int here)
 {
     const RouteMap *map = &computer->routes;
     int target = computer->target;
-    bool gone = target < 0 || !coin_at(game->board, target) || map->steps[here][target] <= 0;
-    if (gone || computer->random() % EASY_WHIM == 0) {
+    if (target < 0 || !coin_at(game->board, target) || map->steps[here][target] <= 0) {
         target = -1;
         int seen = 0;
         for (int i = 1; i < map->reachable[here]; i++) {
@@ -84,7 +84,11 @@ static unsigned easy_moves(Computer *computer, const GameState *game, int here)
         }
         computer->target = target;
     }
-    return target < 0 ? 0 : route_move(map, here, target);
+    if (target < 0)
+        return 0;
+    if (computer->random() % EASY_STUMBLE == 0)
+        return map->exits[here][computer->random() % map->exit_count[here]].move;
+    return route_move(map, here, target);
 }
 
 // Normal and hard: a plan of the next coins, changed where games played

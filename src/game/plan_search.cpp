@@ -59,6 +59,12 @@ constexpr int HORIZON = 30;
 constexpr long COIN = 1000;
 constexpr long NEARER_COIN = 250;
 
+// What a change of the coin it is heading for must gain, in a decision, to
+// be made. The opponent seldom plays quite as pictured, and each step shows
+// the game a little otherwise; without this the computer could turn from one
+// coin to another and back, step after step, and take neither.
+constexpr long TURN_ASIDE = COIN;
+
 // Coins first, then the coins left nearer to the side; of two plans as good
 // in both the one that gets there sooner.
 static long judge(const RouteMap *map, const GameState *game, Side side, const Plan *plan,
@@ -133,11 +139,14 @@ void improve_plan(const RouteMap *map, const GameState *game, Side side, Plan *p
     for (unsigned &seed : trial.seeds)
         seed = (*dice)();
     long best = judge(map, game, side, plan, &trial);
+    int heading = plan->coins[0];
     while (trial.ticks_played < budget) {
         Plan tried = *plan;
         change_plan(map, game, side, &tried, dice);
         long score = judge(map, game, side, &tried, &trial);
-        if (score >= best) {
+        if (tried.coins[0] != heading)
+            score -= TURN_ASIDE;
+        if (score > best || (score == best && tried.coins[0] == plan->coins[0])) {
             best = score;
             *plan = tried;
         }
