@@ -93,6 +93,16 @@ static double percentile(Timings *timings, double fraction)
     return (*timings)[at];
 }
 
+static void print_timings(const char *name, Timings *timings)
+{
+    if (timings->empty())
+        return;
+    size_t count = timings->size();
+    double max = *std::max_element(timings->begin(), timings->end());
+    double p50 = percentile(timings, 0.50), p99 = percentile(timings, 0.99);
+    printf("%-12s %10zu %8.1f %8.1f %8.1f\n", name, count, p50, p99, max);
+}
+
 static bool wanted(const char *levels, Level level)
 {
     std::string list = std::string(",") + levels + ",";
@@ -115,6 +125,7 @@ int main(int argc, char **argv)
     }
 
     Timings timings[LEVELS];
+    Timings alone_timings;  // apart: its decisions are the walk's search, not the race's
     printf("%-7s %-6s %5s %5s %6s %6s %12s\n", "level", "side", "wins", "draws", "losses",
            "win %", "mean margin");
     for (int level = 0; level < LEVELS; level++) {
@@ -145,7 +156,7 @@ int main(int argc, char **argv)
             int tour = shortest_tour_steps(&fresh, (Side)side);
             int worst = 0;
             for (unsigned seed = 1; seed <= 5; seed++)
-                worst = std::max(worst, clear_alone((Side)side, seed, &timings[LEVEL_HARD]));
+                worst = std::max(worst, clear_alone((Side)side, seed, &alone_timings));
             printf("  from the %-5s start: %d steps at most over 5 games, shortest tour found "
                    "%d steps, ratio %.3f\n",
                    SIDE_NAMES[side], worst, tour, (double)worst / tour);
@@ -153,15 +164,9 @@ int main(int argc, char **argv)
     }
 
     printf("\ndecision time (microseconds):\n");
-    printf("%-7s %10s %8s %8s %8s\n", "level", "decisions", "p50", "p99", "max");
-    for (int level = 0; level < LEVELS; level++) {
-        if (timings[level].empty())
-            continue;
-        size_t count = timings[level].size();
-        double p50 = percentile(&timings[level], 0.50);
-        double p99 = percentile(&timings[level], 0.99);
-        double max = *std::max_element(timings[level].begin(), timings[level].end());
-        printf("%-7s %10zu %8.1f %8.1f %8.1f\n", LEVEL_NAMES[level], count, p50, p99, max);
-    }
+    printf("%-12s %10s %8s %8s %8s\n", "level", "decisions", "p50", "p99", "max");
+    for (int level = 0; level < LEVELS; level++)
+        print_timings(LEVEL_NAMES[level], &timings[level]);
+    print_timings("hard alone", &alone_timings);
     return 0;
 }

@@ -17,9 +17,9 @@ constexpr unsigned EASY_STUMBLE = 4;
 constexpr int PLAN_LENGTH = 16;
 
 // Steps played ahead a decision, and so how many changes to the plan are
-// tried: a couple for normal, some fifty for hard, which a decision of about
-// half a millisecond allows.
-constexpr int NORMAL_BUDGET = 150;
+// tried: two for normal, some forty for hard, which a decision of a quarter
+// of a millisecond allows.
+constexpr int NORMAL_BUDGET = 200;
 constexpr int HARD_BUDGET = 3000;
 
 // Comparisons a decision spends on the walk when the board is the

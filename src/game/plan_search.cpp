@@ -47,6 +47,11 @@ struct Trial {
     int ticks_played;
 };
 
+// A game played ahead costs about as much to set up and to judge as this
+// many of its steps: near the end, when the games ahead are short, they
+// count for more than their steps.
+constexpr int PLAYOUT_COST = 10;
+
 // Steps a game is played ahead. Further on, the opponent's ties have sent it
 // elsewhere than the game played ahead believes; and short games let the
 // search try more plans.
@@ -75,7 +80,7 @@ static long judge(const RouteMap *map, const GameState *game, Side side, const P
         Dice dice(seed);
         Outcome outcome = play_out(map, game, side, plan, &dice, HORIZON);
         score += outcome.margin * COIN + outcome.nearer * NEARER_COIN - outcome.ticks;
-        trial->ticks_played += outcome.ticks + 1;
+        trial->ticks_played += outcome.ticks + PLAYOUT_COST;
     }
     return score;
 }
