@@ -95,9 +95,9 @@ static unsigned easy_moves(Computer *computer, const GameState *game, int here)
 // ahead against a greedy opponent end better. The greedy player leaves the
 // coins behind it for later and goes for whatever is nearest, so the plans
 // that win take first the coins it would reach soon and leave for last
-// those it will not come near. Normal tries a couple of changes a decision
-// and plays about as well as the greedy player; hard tries some fifty and
-// beats it nearly always.
+// those it will not come near. Normal tries two changes a decision and
+// plays about as well as the greedy player; hard tries some forty and beats
+// it nearly always.
 //
 // With nobody on the other side there is nothing to race for, and the plan
 // becomes the shortest walk over all the coins it can find.

@@ -9,10 +9,12 @@
 
 enum Level { LEVEL_EASY, LEVEL_NORMAL, LEVEL_HARD, LEVELS };
 
+// About 360 KB, mostly its route map: keep one for a run, not on the stack
+// of a small thread.
 struct Computer {
     Level level;
     std::mt19937 random;  // its only source of chance: the same seed, the same game
-    Dice dice;            // drawn from random: the normal level's ties
+    Dice dice;            // the planning's chance, seeded from random
     RouteMap routes;
 
     // What it saw at its last decision, to tell a new game from the one it
@@ -22,7 +24,7 @@ struct Computer {
     int opponent_still;  // decisions in a row the opponent has not moved
 
     int target;  // easy: the coin it wanders to; -1 for none
-    Plan plan;   // hard: the coins it means to take, in order
+    Plan plan;   // normal and hard: the coins it means to take, in order
 };
 
 void start_computer(Computer *computer, Level level, unsigned seed);
