@@ -10,12 +10,12 @@ static bool in_plan(const Plan *plan, int cell)
     return false;
 }
 
-// The coin nearest to a cell that the plan does not hold yet; -1 if none.
-static int nearest_new_coin(const RouteMap *map, const Board board, const Plan *plan, int from)
+// The coin nearest to a cell that is not planned yet; -1 if none.
+static int nearest_new_coin(const RouteMap *map, const Board board, const bool *planned, int from)
 {
     for (int i = 1; i < map->reachable[from]; i++) {
         int cell = map->nearest_first[from][i];
-        if (coin_at(board, cell) && !in_plan(plan, cell))
+        if (coin_at(board, cell) && !planned[cell])
             return cell;
     }
     return -1;
@@ -30,12 +30,17 @@ void refill_plan(const RouteMap *map, const GameState *game, Side side, Plan *pl
         if (coin_at(game->board, plan->coins[i]) && map->steps[here][plan->coins[i]] > 0)
             plan->coins[kept++] = plan->coins[i];
     plan->length = kept < length ? kept : length;
+
+    bool planned[CELLS] = {};
+    for (int i = 0; i < plan->length; i++)
+        planned[plan->coins[i]] = true;
     while (plan->length < length) {
         int from = plan->length > 0 ? plan->coins[plan->length - 1] : here;
-        int coin = nearest_new_coin(map, game->board, plan, from);
+        int coin = nearest_new_coin(map, game->board, planned, from);
         if (coin < 0)
             break;
         plan->coins[plan->length++] = (int16_t)coin;
+        planned[coin] = true;
     }
 }
 

@@ -118,14 +118,12 @@ static void move_stretch(Plan *plan, int first, int count, int after, bool rever
 }
 
 // Moves the stretch first..last to stand after position `after`, either
-// way round, if that is shorter.
-static bool move_if_shorter(Walk *walk, int first, int last, int after)
+// way round, if that costs less than the `saved` steps taking it out gains.
+static bool move_if_shorter(Walk *walk, int first, int last, int after, int saved)
 {
     walk->done++;
     if (after < -1 || (after >= first - 1 && after <= last))
         return false;
-    int saved = between(walk, first - 1, first) + between(walk, last, last + 1) -
-                between(walk, first - 1, last + 1);
     int opened = between(walk, after, after + 1);
     int forwards = between(walk, after, first) + between(walk, last, after + 1);
     int backwards = between(walk, after, last) + between(walk, first, after + 1);
@@ -145,11 +143,13 @@ static bool or_opt(Walk *walk)
         for (int first = 0; first + count <= walk->plan->length && walk->done < walk->work;
              first++) {
             int last = first + count - 1;
+            int saved = between(walk, first - 1, first) + between(walk, last, last + 1) -
+                        between(walk, first - 1, last + 1);
             for (int end : {walk->plan->coins[first], walk->plan->coins[last]}) {
                 for (int k = 0; k < walk->near_count[end]; k++) {
                     int j = walk->place[walk->near[end][k]];
-                    if (move_if_shorter(walk, first, last, j) ||
-                        move_if_shorter(walk, first, last, j - 1)) {
+                    if (move_if_shorter(walk, first, last, j, saved) ||
+                        move_if_shorter(walk, first, last, j - 1, saved)) {
                         shorter = true;
                         goto next_stretch;
                     }
