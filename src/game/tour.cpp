@@ -170,13 +170,6 @@ static bool shorten(Walk *walk)
     return walk->done < walk->work;
 }
 
-void shorten_walk(const RouteMap *map, int start, Plan *plan, int work)
-{
-    Walk walk;
-    start_walk(&walk, map, start, plan, work);
-    shorten(&walk);
-}
-
 // The walk's stretches A B C D become A C B D: a change no reversal or
 // short move makes, to leave the place where those are stuck.
 static void double_bridge(Plan *plan, Dice *dice)

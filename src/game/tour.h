@@ -5,15 +5,12 @@
 #include "game/nearest_coin.h"
 #include "game/playout.h"
 
-// Reorders the plan's coins into a shorter walk from the cell, by 2-opt
-// (a stretch walked the other way) and by moving stretches of up to three
-// coins elsewhere. Stops when neither shortens it or after about `work`
-// comparisons; the next call goes on from there.
-void shorten_walk(const RouteMap *map, int start, Plan *plan, int work);
-
-// Shortens the walk to where its moves stop, then goes on kicking it out of
-// that place: three stretches of it swapped round, shortened again, the
-// result kept when it is no longer. About `work` comparisons in all.
+// Reorders the plan's coins into a shorter walk from the cell: by 2-opt (a
+// stretch walked the other way) and by moving stretches of up to three coins
+// elsewhere until neither shortens it, then on from there by kicking it out
+// of that place (three stretches of it swapped round), shortening it again
+// and keeping the result when it is no longer. About `work` comparisons in
+// all; the next call goes on from where this one stopped.
 void search_walk(const RouteMap *map, int start, Plan *plan, Dice *dice, int work);
 
 // Steps of the walk from the cell over the plan's coins in order.
