@@ -4,10 +4,11 @@
 #include "game/plan_search.h"
 #include "game/tour.h"
 
-// An opponent who has not moved for this many decisions, or not yet in this
-// game, is taken for nobody: then the fastest walk over the coins is all
-// that counts.
-constexpr int IDLE_DECISIONS = 2;
+// An opponent who has not moved for this many decisions, a second of play,
+// or not yet in this game, is taken for nobody: then the fastest walk over
+// the coins is all that counts. A person who stops to think for a moment
+// still counts as playing.
+constexpr int IDLE_DECISIONS = 10;
 
 // Easy stumbles, a step any way open, one decision in this many.
 constexpr unsigned EASY_STUMBLE = 4;

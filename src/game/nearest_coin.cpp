@@ -1,6 +1,5 @@
 #include "game/nearest_coin.h"
 
-
 int nearest_coin(const RouteMap *map, const Board board, int from, Dice *dice)
 {
     const int16_t *order = map->nearest_first[from];
