@@ -11,6 +11,33 @@
 
 GameState game;
 
+// The computer of each side it plays, kept here for the run: large, and
+// like the game it thinks about, one for the whole run.
+static Computer computers[SIDES];
+
+void let_the_computer_play(FrameLoop *loop, Side side, Level level, unsigned seed)
+{
+    start_computer(&computers[side], level, seed);
+    loop->computer_plays[side] = true;
+}
+
+// The sides the computer plays ask for their moves, on the game as it
+// stands before the step: in place of their keys, once a step.
+static void let_the_computer_decide(const FrameLoop *loop, Commands *commands)
+{
+    for (int side = 0; side < SIDES; side++)
+        if (loop->computer_plays[side])
+            commands->moves[side] = computer_moves(&computers[side], &game, (Side)side);
+}
+
+// With nobody at the keys, a game over is followed by the next.
+static void restart_the_demo(const FrameLoop *loop, Commands *commands, double now)
+{
+    bool demo = loop->computer_plays[RIGHT_SIDE] && loop->computer_plays[LEFT_SIDE];
+    if (demo && game_over(&game) && now >= loop->ended_at + DEMO_RESTART_SECONDS)
+        commands->restart = true;
+}
+
 // A key let go while another window has the focus is never reported to us,
 // so the library would count it as held for good and the player would walk
 // on by itself. A keyboard driver installed afresh starts with every key up,
@@ -92,16 +119,22 @@ Happened play_and_draw(ALLEGRO_DISPLAY *display, const Media *media, FrameLoop *
     if (loop->paused) {
         draw_paused(media, loop);
     } else {
+        Commands asked = *commands;
         draw_board(media, &game);
-        if (clock_due(&loop->step_clock, now))
-            step_players(&game, commands);
+        if (clock_due(&loop->step_clock, now)) {
+            let_the_computer_decide(loop, &asked);
+            step_players(&game, &asked);
+        }
         advance_animation(&loop->anim_frame, &loop->anim_clock, now);
         collect_pickups(&game, &happened);
+        if (happened.game_ended)
+            loop->ended_at = now;
         draw_players(media, &game, loop->anim_frame);
         draw_scores(media, &game);
         // Asked again after the restart, so a restarted game shows no end
         // texts.
-        check_restart(&game, commands, &happened);
+        restart_the_demo(loop, &asked, now);
+        check_restart(&game, &asked, &happened);
         if (game_over(&game))
             draw_end_screen(media);
     }

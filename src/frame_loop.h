@@ -4,6 +4,7 @@
 #include <allegro5/allegro.h>
 
 #include "game/clock.h"
+#include "game/computer.h"
 #include "game/game_state.h"
 #include "game/rules.h"
 #include "media.h"
@@ -23,7 +24,17 @@ struct FrameLoop {
     bool muted;                   // M
     bool paused;                  // P: the game stands still
     double paused_at;             // when the pause began
+    bool computer_plays[SIDES];   // by Side; its keys then do nothing
+    double ended_at;              // when the last game ended
 };
+
+// When the computer plays both sides the game runs as a demo: a new game
+// starts by itself this long after the end, as if Space were pressed.
+constexpr double DEMO_RESTART_SECONDS = 4.0;
+
+// From now on the computer plays the side at the level, its chances drawn
+// from the seed.
+void let_the_computer_play(FrameLoop *loop, Side side, Level level, unsigned seed);
 
 enum PassEnd {
     PASS_DONE,         // the pass showed its picture; go on

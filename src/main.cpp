@@ -1,5 +1,7 @@
 // Dromelka: two players at one keyboard race for the 190 pickups of a board.
 
+#include <random>
+
 #include "frame_loop.h"
 #include "media.h"
 #include "options.h"
@@ -21,5 +23,9 @@ int main(int argc, char **argv)
 
     if (!start_up(&display, &queue, &media, &loop))
         return 1;
+    std::random_device seeds;
+    for (int side = 0; side < SIDES; side++)
+        if (options.computer_plays[side])
+            let_the_computer_play(&loop, (Side)side, options.level, seeds());
     return run_frame_loop(display, queue, &media, &loop, options.paced);
 }

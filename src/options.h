@@ -1,8 +1,13 @@
 // The game's command line.
 #pragma once
 
+#include "game/computer.h"
+#include "game/game_state.h"
+
 struct Options {
-    bool paced;  // one pass a screen refresh; --unpaced runs flat out
+    bool paced;                   // one pass a screen refresh; --unpaced runs flat out
+    bool computer_plays[SIDES];   // --computer left|right|both
+    Level level;                  // --level easy|normal|hard; normal unless named
 };
 
 enum OptionsRead {

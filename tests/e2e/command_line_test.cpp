@@ -46,13 +46,22 @@ struct Call {
 };
 
 const Call CALLS[] = {
-    {{"--help"}, 0, {"Usage: dromelka", "--unpaced", "--help", "--version"}, {}},
+    {{"--help"}, 0,
+     {"Usage: dromelka", "--computer SIDE", "--level LEVEL", "--unpaced", "--help", "--version"},
+     {}},
     {{"--unpaced", "--help"}, 0, {"Usage: dromelka"}, {}},
     {{"--version"}, 0, {"dromelka " DROMELKA_VERSION "\n"}, {}},
     {{"--unpace"}, 2, {}, {"'--unpace'", "dromelka --help"}},
     {{"-h"}, 2, {}, {"'-h'", "dromelka --help"}},
     {{"left"}, 2, {}, {"'left'", "dromelka --help"}},
     {{"--unpaced", "extra"}, 2, {}, {"'extra'", "dromelka --help"}},
+    {{"--computer"}, 2, {}, {"'--computer'", "dromelka --help"}},
+    {{"--computer", "middle"}, 2, {}, {"'middle'", "left, right or both", "dromelka --help"}},
+    {{"--computer=up"}, 2, {}, {"'up'", "left, right or both"}},
+    {{"--computer", "right", "--level", "expert"}, 2, {}, {"'expert'", "easy, normal or hard"}},
+    {{"--computer", "both", "--level"}, 2, {}, {"'--level'", "dromelka --help"}},
+    {{"--level", "hard"}, 2, {}, {"--computer", "dromelka --help"}},
+    {{"--computer", "right", "--help"}, 0, {"Usage: dromelka"}, {}},
 };
 
 std::string shown(const std::vector<std::string> &arguments)
@@ -86,9 +95,18 @@ TEST(CommandLine, EachCallAnswersBeforeAnyWindow)
 // there, as it would without any option.
 TEST(CommandLine, GoodOptionsGoOnToTheWindow)
 {
-    Answer run = run_game({"--unpaced"});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("cannot open the 800x600 window"), std::string::npos) << run.err;
+    const std::vector<std::string> good[] = {
+        {"--unpaced"},
+        {"--computer", "right"},
+        {"--computer=left", "--level=easy"},
+        {"--level", "hard", "--computer", "both", "--unpaced"},
+    };
+    for (const std::vector<std::string> &arguments : good) {
+        SCOPED_TRACE(shown(arguments));
+        Answer run = run_game(arguments);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find("cannot open the 800x600 window"), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace

@@ -344,6 +344,68 @@ TEST_F(FrameLoopTest, PacedAPictureARefreshAndTenStepsASecondUnpacedManyMorePict
     EXPECT_LE(unpaced.steps / unpaced.seconds, 10.5);
 }
 
+// --- The computer at a side ------------------------------------------------------
+
+// The computer plays the right side; the right player's keys are held all
+// along, W for the left player. A second computer with the same seed,
+// asked on a copy of the same game before each step, shows where the right
+// player must go: the computer's way, not the keys'.
+TEST_F(FrameLoopTest, TheComputersSideIgnoresItsKeysAndTheOtherSideWalksByThem)
+{
+    let_the_computer_play(&loop, RIGHT_SIDE, LEVEL_NORMAL, 7);
+    Computer twin;
+    start_computer(&twin, LEVEL_NORMAL, 7);
+    const ALLEGRO_KEYBOARD_STATE keys =
+        keys_down({ALLEGRO_KEY_LEFT, ALLEGRO_KEY_DOWN, ALLEGRO_KEY_RIGHT, ALLEGRO_KEY_W});
+    int moved = 0;
+    for (int step = 1; step <= 30; step++) {
+        GameState copy = game;
+        Commands twin_commands = {};
+        twin_commands.moves[RIGHT_SIDE] = computer_moves(&twin, &copy, RIGHT_SIDE);
+        twin_commands.moves[LEFT_SIDE] = MOVE_UP;
+        step_players(&copy, &twin_commands);
+        ASSERT_EQ(pass_at(0.1 * step + 0.01, keys), PASS_DONE);
+        ASSERT_EQ(game.players[RIGHT_SIDE].row, copy.players[RIGHT_SIDE].row) << "step " << step;
+        ASSERT_EQ(game.players[RIGHT_SIDE].column, copy.players[RIGHT_SIDE].column)
+            << "step " << step;
+        moved += game.players[RIGHT_SIDE].column != 19 || game.players[RIGHT_SIDE].row != 14;
+    }
+    EXPECT_GT(moved, 0) << "the computer never left its start";
+    EXPECT_EQ(game.players[LEFT_SIDE].row, 13) << "W walked the left player up to the wall";
+    EXPECT_GE(game.players[RIGHT_SIDE].score, 5);
+}
+
+TEST_F(FrameLoopTest, PlayingBothSidesANewGameStartsBySelfAFewSecondsAfterTheEnd)
+{
+    let_the_computer_play(&loop, RIGHT_SIDE, LEVEL_EASY, 1);
+    let_the_computer_play(&loop, LEFT_SIDE, LEVEL_EASY, 2);
+    take_all_but_one(&game);
+    double t = 0.1;
+    for (; !game_over(&game) && t < 30; t += 0.1)
+        ASSERT_EQ(pass_at(t), PASS_DONE);
+    ASSERT_TRUE(game_over(&game)) << "the computer never took the last coin";
+    double ended = t - 0.1;
+    ASSERT_EQ(pass_at(ended + DEMO_RESTART_SECONDS - 0.05), PASS_DONE);
+    EXPECT_TRUE(game_over(&game)) << "a new game before its time";
+    ASSERT_EQ(pass_at(ended + DEMO_RESTART_SECONDS + 0.05), PASS_DONE);
+    EXPECT_FALSE(game_over(&game));
+    EXPECT_EQ(game.players[RIGHT_SIDE].score + game.players[LEFT_SIDE].score, 0);
+}
+
+TEST_F(FrameLoopTest, WithAPersonAtOneSideTheEndWaitsForSpace)
+{
+    let_the_computer_play(&loop, RIGHT_SIDE, LEVEL_HARD, 3);
+    take_all_but_one(&game);
+    double t = 0.1;
+    for (; !game_over(&game) && t < 30; t += 0.1)
+        ASSERT_EQ(pass_at(t), PASS_DONE);
+    ASSERT_TRUE(game_over(&game));
+    ASSERT_EQ(pass_at(t + 2 * DEMO_RESTART_SECONDS), PASS_DONE);
+    EXPECT_TRUE(game_over(&game));
+    ASSERT_EQ(pass_at(t + 2 * DEMO_RESTART_SECONDS + 0.1, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
+    EXPECT_FALSE(game_over(&game));
+}
+
 // --- Focus -----------------------------------------------------------------
 
 TEST_F(FrameLoopTest, KeysHeldWhenTheFocusGoesCountAsUpUntilPressedAgain)

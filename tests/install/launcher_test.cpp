@@ -26,8 +26,9 @@ const fs::path WORK = LAUNCHER_WORK_DIR;
 const fs::path MOVED = WORK / "moved";
 const fs::path ELSEWHERE = WORK / "elsewhere";
 
-// The keys of the [Desktop Entry] group of a .desktop file.
-std::map<std::string, std::string> desktop_entry(const fs::path &file)
+// The keys of a group of a .desktop file: [Desktop Entry] unless told.
+std::map<std::string, std::string> desktop_entry(const fs::path &file,
+                                                 const std::string &wanted = "[Desktop Entry]")
 {
     std::map<std::string, std::string> keys;
     std::ifstream in(file);
@@ -40,7 +41,7 @@ std::map<std::string, std::string> desktop_entry(const fs::path &file)
             continue;
         }
         size_t equals = line.find('=');
-        if (group == "[Desktop Entry]" && equals != std::string::npos)
+        if (group == wanted && equals != std::string::npos)
             keys[line.substr(0, equals)] = line.substr(equals + 1);
     }
     return keys;
@@ -131,6 +132,39 @@ TEST_F(Launcher, ExecLineOfMovedInstallStartsGameThatEscapeEnds)
     EXPECT_TRUE(ending.ended && ending.exited && ending.code == 0)
         << "after Escape the game " << ending << " (its media not found?); it said: "
         << stderr_of(game.process());
+}
+
+// The menu entry's action "Play against the computer": the computer takes
+// the right side and W walks the left player.
+TEST_F(Launcher, ExecLineOfTheComputerActionStartsAGameAgainstTheComputer)
+{
+    const fs::path entry_file = MOVED / "share/applications" / (std::string(APP_ID) + ".desktop");
+    std::map<std::string, std::string> entry = desktop_entry(entry_file);
+    ASSERT_NE(entry["Actions"].find("computer;"), std::string::npos) << entry_file;
+    std::map<std::string, std::string> action =
+        desktop_entry(entry_file, "[Desktop Action computer]");
+    EXPECT_EQ(action["Name"], "Play against the computer");
+    EXPECT_FALSE(action["Name[pl]"].empty());
+    std::vector<std::string> command = exec_words(action["Exec"]);
+    ASSERT_FALSE(command.empty()) << entry_file << " has no Exec line for the action";
+
+    GameStart start;
+    start.command = command;
+    start.folder = ELSEWHERE.string();
+    start.path_front = (MOVED / "bin").string();
+    GameSession game(start);
+    game.hold(XK_w);
+    game.wait_for(
+        [](const Scene &s) {
+            return stands_at(s.left, 13, 0) && s.right_score != score_text(0) &&
+                   s.right_score.find('?') == std::string::npos;
+        },
+        "W walking the left player while the computer takes coins on the right");
+    game.let_go(XK_w);
+    game.hold(XK_Escape);
+    Ending ending = game.wait_for_end(WINDOW_SECONDS);
+    game.let_go(XK_Escape);
+    EXPECT_TRUE(ending.ended && ending.exited && ending.code == 0) << ending;
 }
 
 }  // namespace
