@@ -27,19 +27,26 @@ std::string make_folder(const char *pattern)
     return name;
 }
 
-// The HOME of every game a test starts, removed when this process ends.
+// The HOME of every game a test starts, made on first use and removed when
+// this process ends.
+std::string home_folder;
+
+void remove_home()
+{
+    fs::remove_all(home_folder);
+}
+
 const std::string &game_home()
 {
-    static const std::string home = [] {
-        std::string folder = make_folder("dromelka-home-XXXXXX");
+    if (home_folder.empty()) {
+        home_folder = make_folder("dromelka-home-XXXXXX");
         // Read by Allegro from $HOME: no driver but PulseAudio.
-        std::ofstream(folder + "/allegro5rc") << "[audio]\ndriver = pulseaudio\n";
-        fs::create_directories(folder + "/.config/pulse");
-        std::ofstream(folder + "/.config/pulse/client.conf") << "autospawn = no\n";
-        atexit([] { fs::remove_all(game_home()); });
-        return folder;
-    }();
-    return home;
+        std::ofstream(home_folder + "/allegro5rc") << "[audio]\ndriver = pulseaudio\n";
+        fs::create_directories(home_folder + "/.config/pulse");
+        std::ofstream(home_folder + "/.config/pulse/client.conf") << "autospawn = no\n";
+        atexit(remove_home);
+    }
+    return home_folder;
 }
 
 pid_t server_pid = -1;
