@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "frame_loop.h"
+#include "game/paths.h"
 #include "game/rules.h"
 #include "keyboard.h"
 #include "pacing.h"
@@ -82,17 +83,27 @@ struct Sounded {
     double at;  // the pass that took the coin or restarted the game
 };
 
-// The pickups left but the nearest to the right player: the end comes at
-// the next coin.
-static void leave_one_coin(std::mt19937 *random)
+// Takes every coin off the board but one nearest to the right player, as
+// if the left player had taken them: the end comes with the next coin.
+static void leave_one_coin()
 {
+    const Player *right = &game.players[RIGHT_SIDE];
+    Distances steps;
+    measure_distances(game.board, right->row, right->column, steps);
+    int kept_row = -1, kept_column = -1;
     for (int r = 0; r < BOARD_ROWS; r++)
         for (int c = 0; c < BOARD_COLS; c++)
-            if (game.board[r][c] == TILE_PICKUP) {
+            if (game.board[r][c] == TILE_PICKUP && steps[r][c] > 0 &&
+                (kept_row < 0 || steps[r][c] < steps[kept_row][kept_column])) {
+                kept_row = r;
+                kept_column = c;
+            }
+    for (int r = 0; r < BOARD_ROWS; r++)
+        for (int c = 0; c < BOARD_COLS; c++)
+            if (game.board[r][c] == TILE_PICKUP && !(r == kept_row && c == kept_column)) {
                 game.board[r][c] = TILE_EMPTY;
                 game.players[LEFT_SIDE].score++;
             }
-    (void)random;
 }
 
 int main(int argc, char **argv)
@@ -115,6 +126,7 @@ int main(int argc, char **argv)
     std::mt19937 random(1);
     std::vector<Sounded> sounded;
     double hold_until = al_get_time() + 0.3;
+    bool left_one = false;
     while (sounded.size() < (size_t)coins + 2) {
         ALLEGRO_KEYBOARD_STATE before;
         if (take_input(display, queue, &loop, &before) != PASS_DONE)
@@ -123,9 +135,11 @@ int main(int argc, char **argv)
         Commands commands = {};
         if (now >= hold_until)
             commands.moves[RIGHT_SIDE] = walk_to_nearest_coin(&game, RIGHT_SIDE, &random);
-        // The last coins: the end sound, then a new game's.
-        if (sounded.size() == (size_t)coins && !game_over(&game) && now >= hold_until)
-            leave_one_coin(&random);
+        // The last coin: the end sound, then a new game's.
+        if (sounded.size() == (size_t)coins && !left_one) {
+            leave_one_coin();
+            left_one = true;
+        }
         commands.restart = game_over(&game) && now >= hold_until;
         Happened happened = play_and_draw(display, &media, &loop, &commands, now);
         const char *what = happened.game_ended ? "the last coin and the end"

@@ -1,3 +1,8 @@
+// The reference the computer is measured against. It does what the
+// computer's own picture of a greedy opponent does (src/game/nearest_coin.cpp)
+// but by a search of its own, so that a fault in that picture cannot also
+// shape the opponent the tournament sets the computer against.
+
 #include "walker.h"
 
 #include "game/paths.h"

@@ -131,10 +131,10 @@ Happened play_and_draw(ALLEGRO_DISPLAY *display, const Media *media, FrameLoop *
             loop->ended_at = now;
         draw_players(media, &game, loop->anim_frame);
         draw_scores(media, &game);
-        // Asked again after the restart, so a restarted game shows no end
-        // texts.
         restart_the_demo(loop, &asked, now);
         check_restart(&game, &asked, &happened);
+        // Asked again after the restart, so a restarted game shows no end
+        // texts.
         if (game_over(&game))
             draw_end_screen(media);
     }
