@@ -13,9 +13,9 @@
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
 
-#include "full_screen.h"
-#include "game/board.h"
-#include "pacing.h"
+#include "program/full_screen.h"
+#include "render/render.h"
+#include "program/pacing.h"
 #include "game_facts.h"
 #include "pass_timing.h"
 #include "render/colors.h"

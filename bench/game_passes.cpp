@@ -6,7 +6,7 @@
 // then to the first picture that shows the step is its reaction.
 // "--full-screen" switches the window to full screen first, as F11 does;
 // "--paced" sleeps between passes as the game does, until the screen's
-// next refresh. The sound plays to the server PULSE_SERVER names, which
+// next refresh; "--paused" runs the passes of a paused game. The sound plays to the server PULSE_SERVER names, which
 // run_rounds starts for all its runs, or else to one of its own: never to
 // the sound card of the person who runs it.
 
@@ -16,15 +16,12 @@
 #include <random>
 #include <vector>
 
-#include "frame_loop.h"
-#include "full_screen.h"
-#include "game/rules.h"
-#include "keyboard.h"
-#include "media.h"
-#include "pacing.h"
+#include "program/frame_loop.h"
+#include "program/full_screen.h"
+#include "program/pacing.h"
 #include "pass_timing.h"
 #include "private_sound.h"
-#include "startup.h"
+#include "program/startup.h"
 #include "walker.h"
 
 // A walker's move, kept until its player moves or a pickup goes, so that
@@ -44,10 +41,8 @@ struct Reaction {
 
 // What src/main.cpp holds for the frame loop, and the walkers' own.
 struct Game {
-    ALLEGRO_DISPLAY *display;
-    ALLEGRO_EVENT_QUEUE *queue;
-    Media media;
     FrameLoop loop;
+    Match match;
     Pacing pacing;
     std::mt19937 random;
     Heading headings[SIDES];
@@ -58,13 +53,15 @@ struct Game {
 
 static unsigned walk(Game *run, Side side)
 {
-    const Player *player = &game.players[side];
-    int pickups_left = PICKUP_TOTAL - game.players[RIGHT_SIDE].score - game.players[LEFT_SIDE].score;
+    const GameState *game = &run->match.game;
+    const Player *player = &game->players[side];
+    int pickups_left =
+        PICKUP_TOTAL - game->players[RIGHT_SIDE].score - game->players[LEFT_SIDE].score;
     Heading *heading = &run->headings[side];
     if (heading->row != player->row || heading->column != player->column ||
         heading->pickups_left != pickups_left)
         *heading = Heading{player->row, player->column, pickups_left,
-                           walk_to_nearest_coin(&game, side, &run->random)};
+                           walk_to_nearest_coin(game, side, &run->random)};
     return heading->move;
 }
 
@@ -80,7 +77,7 @@ static void hold_back(Game *run, double now)
 static unsigned react(Game *run, double now)
 {
     Reaction *reaction = &run->reaction;
-    const Player *player = &game.players[RIGHT_SIDE];
+    const Player *player = &run->match.game.players[RIGHT_SIDE];
     if (!reaction->down && now >= reaction->pressed_at) {
         reaction->down = true;
         reaction->row = player->row;
@@ -93,7 +90,7 @@ static unsigned react(Game *run, double now)
 static void see_reaction(Game *run)
 {
     Reaction *reaction = &run->reaction;
-    const Player *player = &game.players[RIGHT_SIDE];
+    const Player *player = &run->match.game.players[RIGHT_SIDE];
     if (!reaction->down || (player->row == reaction->row && player->column == reaction->column))
         return;
     double shown = al_get_time();
@@ -101,21 +98,22 @@ static void see_reaction(Game *run)
     hold_back(run, shown);
 }
 
-// run_pass, with the walkers' commands in place of the players' keys.
+// run_pass, with the walkers at the keys in place of the players: the
+// right walker's arrow held once it reacts, the left walker's letter all
+// along, Space once the game is over.
 static bool game_pass(void *context)
 {
     Game *run = (Game *)context;
-    ALLEGRO_KEYBOARD_STATE before;
-    if (take_input(run->display, run->queue, &run->loop, &before) != PASS_DONE)
+    KeyInput keys = {};
+    LoopKeys loop_keys = {};
+    if (take_input(&run->loop, &keys, &loop_keys) != PASS_DONE)
         return false;
     double now = al_get_time();
-    answer_loop_keys(run->display, &run->loop, &before, now);
-    Commands commands = commands_from_keys(&run->loop.keys);
-    commands.moves[RIGHT_SIDE] = react(run, now);
-    commands.moves[LEFT_SIDE] = walk(run, LEFT_SIDE);
-    commands.restart = game_over(&game);
-    Happened happened = play_and_draw(run->display, &run->media, &run->loop, &commands, now);
-    for (bool took : happened.took_coin)
+    keys.held[ARROW_KEYS] = react(run, now);
+    keys.held[LETTER_KEYS] = walk(run, LEFT_SIDE);
+    keys.space_held = game_over(&run->match.game);
+    MatchPass pass = play_pass(&run->loop, &run->match, &keys, &loop_keys, now);
+    for (bool took : pass.happened.took_coin)
         run->pickups_taken += took;
     see_reaction(run);
     return true;
@@ -124,7 +122,7 @@ static bool game_pass(void *context)
 static void wait_for_screen(void *context)
 {
     Game *run = (Game *)context;
-    wait_for_refresh(&run->pacing, run->display);
+    wait_for_refresh(&run->pacing, run->loop.display);
 }
 
 static double percentile(std::vector<double> values, double fraction)
@@ -143,15 +141,22 @@ int main(int argc, char **argv)
     Game run = {};
     for (Heading &heading : run.headings)
         heading.row = -1;
-    if (!start_up(&run.display, &run.queue, &run.media, &run.loop))
+    start_match(&run.match, keys_seat(1u << ARROW_KEYS), keys_seat(1u << LETTER_KEYS));
+    if (!start_up(&run.loop, &run.match))
         return 1;
     if (has_option(argc, argv, "--full-screen")) {
-        switch_full_screen(run.display);
-        if (!covers_the_screen(run.display))
+        switch_full_screen(run.loop.display);
+        if (!covers_the_screen(run.loop.display))
             return 1;
     }
-    if (has_option(argc, argv, "--paced") && !start_pacing(&run.pacing, run.display))
+    if (has_option(argc, argv, "--paced") && !start_pacing(&run.pacing, run.loop.display))
         return 1;
+    // Paused as P or a focus lost leaves it: the passes go on, the picture
+    // stands.
+    if (has_option(argc, argv, "--paused")) {
+        hold_match(&run.match, al_get_time());
+        run.loop.redraw = true;  // the picture it stands on
+    }
     hold_back(&run, al_get_time());
     int status = time_passes(argc, argv, game_pass, wait_for_screen, &run);
     // Proof that the players were really playing.

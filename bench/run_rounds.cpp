@@ -156,10 +156,11 @@ int main(int argc, char **argv)
     std::vector<double> game_first, floor_first, game_memory, floor_memory;
     std::vector<double> game_cpu_second, paced_rate, paced_floor_rate, paced_cpu, paced_floor_cpu;
     std::vector<double> paced_cpu_ratio, paced_flat_ratio, paced_slow, paced_floor_slow;
-    std::vector<double> reaction_p99, reaction_max;
+    std::vector<double> reaction_p99, reaction_max, paused_cpu;
     std::string renderer;
     printf("%d rounds, each: game, floor, floor with the board unbatched, flat out; game and "
-           "floor paced; %s s of passes each after 0.5 s of warm-up%s\n",
+           "floor paced; the game paced and paused; %s s of passes each after 0.5 s of "
+           "warm-up%s\n",
            rounds, seconds.c_str(), full_screen ? "; in full screen" : "");
     printf("round   game p/s  floor p/s  ratio   unbatched p/s   first picture ms "
            "game/floor   peak MiB game/floor   paced p/s game/floor   paced CPU/s game/floor\n");
@@ -172,6 +173,8 @@ int main(int argc, char **argv)
         Run c = run_program(with(floor, with("--unbatched", timed)));
         Run d = run_program(with(game, with("--paced", timed)));
         Run e = run_program(with(floor, with("--paced", timed)));
+        Run f = run_program(with(game, with("--paced", with("--paused", timed))));
+        paused_cpu.push_back(f.cpu_per_second);
         game_cpu_second.push_back(a.cpu_per_second);
         paced_rate.push_back(d.passes_per_second);
         paced_floor_rate.push_back(e.passes_per_second);
@@ -241,6 +244,9 @@ int main(int argc, char **argv)
            median(paced_cpu_ratio) <= 1.1 ? "met" : "MISSED");
     printf("  against flat out %9.3f %10.3f %10.3f    (the game paced / the game flat out)\n",
            median(paced_cpu), median(game_cpu_second), median(paced_flat_ratio));
+    double paused = median(paused_cpu), playing = median(paced_cpu);
+    printf("  paused          %10.3f            %10.3f    <= 0.1 of playing %s\n", paused,
+           paused / playing, paused <= 0.1 * playing ? "met" : "MISSED");
     printf("interval p99, ms  %10.2f %10.2f               <= %.2f (refresh + 25%%) %s\n",
            median(paced_slow), median(paced_floor_slow), 1.25 * refresh_ms,
            median(paced_slow) <= 1.25 * refresh_ms ? "met" : "MISSED");

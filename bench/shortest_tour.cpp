@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "game/paths.h"
+#include "board_search.h"
 
 constexpr int KICKS = 1000;
 
@@ -19,8 +19,8 @@ static Lengths measure_lengths(const GameState *game, const std::vector<Stop> &s
 {
     Lengths lengths(stops.size(), std::vector<int>(stops.size()));
     for (size_t a = 0; a < stops.size(); a++) {
-        Distances distances;
-        measure_distances(game->board, stops[a].row, stops[a].column, distances);
+        StepsTo distances;
+        count_steps(game->board, stops[a].row, stops[a].column, distances);
         for (size_t b = 0; b < stops.size(); b++)
             lengths[a][b] = distances[stops[b].row][stops[b].column];
     }
@@ -135,8 +135,8 @@ static std::vector<int> double_bridge(const std::vector<int> &tour, std::mt19937
 int shortest_tour_steps(const GameState *game, Side side)
 {
     const Player *player = &game->players[side];
-    Distances from_player;
-    measure_distances(game->board, player->row, player->column, from_player);
+    StepsTo from_player;
+    count_steps(game->board, player->row, player->column, from_player);
     std::vector<Stop> stops = {{player->row, player->column}};
     for (int r = 0; r < BOARD_ROWS; r++)
         for (int c = 0; c < BOARD_COLS; c++)

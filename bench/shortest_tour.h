@@ -2,7 +2,7 @@
 // coin from the start, as a standard travelling-salesman heuristic finds it.
 #pragma once
 
-#include "game/game_state.h"
+#include "rules/game_state.h"
 
 // Steps of a walk from the side's player over every coin it can reach:
 // the nearest-neighbour tour over path lengths, improved by 2-opt and by

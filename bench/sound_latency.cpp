@@ -21,13 +21,11 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "frame_loop.h"
-#include "game/paths.h"
-#include "game/rules.h"
-#include "keyboard.h"
-#include "pacing.h"
+#include "board_search.h"
 #include "private_sound.h"
-#include "startup.h"
+#include "program/frame_loop.h"
+#include "program/pacing.h"
+#include "program/startup.h"
 #include "walker.h"
 
 constexpr int RATE = 44100;
@@ -85,24 +83,24 @@ struct Sounded {
 
 // Takes every coin off the board but one nearest to the right player, as
 // if the left player had taken them: the end comes with the next coin.
-static void leave_one_coin()
+static void leave_one_coin(GameState *game)
 {
-    const Player *right = &game.players[RIGHT_SIDE];
-    Distances steps;
-    measure_distances(game.board, right->row, right->column, steps);
+    const Player *right = &game->players[RIGHT_SIDE];
+    StepsTo steps;
+    count_steps(game->board, right->row, right->column, steps);
     int kept_row = -1, kept_column = -1;
     for (int r = 0; r < BOARD_ROWS; r++)
         for (int c = 0; c < BOARD_COLS; c++)
-            if (game.board[r][c] == TILE_PICKUP && steps[r][c] > 0 &&
+            if (game->board[r][c] == TILE_PICKUP && steps[r][c] > 0 &&
                 (kept_row < 0 || steps[r][c] < steps[kept_row][kept_column])) {
                 kept_row = r;
                 kept_column = c;
             }
     for (int r = 0; r < BOARD_ROWS; r++)
         for (int c = 0; c < BOARD_COLS; c++)
-            if (game.board[r][c] == TILE_PICKUP && !(r == kept_row && c == kept_column)) {
-                game.board[r][c] = TILE_EMPTY;
-                game.players[LEFT_SIDE].score++;
+            if (game->board[r][c] == TILE_PICKUP && !(r == kept_row && c == kept_column)) {
+                game->board[r][c] = TILE_EMPTY;
+                game->players[LEFT_SIDE].score++;
             }
 }
 
@@ -115,33 +113,33 @@ int main(int argc, char **argv)
     Ears ears;
     listen(&ears, getenv("PULSE_SERVER"));
 
-    ALLEGRO_DISPLAY *display = NULL;
-    ALLEGRO_EVENT_QUEUE *queue = NULL;
-    Media media = {};
     FrameLoop loop = {};
+    Match match;
+    start_match(&match, keys_seat(1u << ARROW_KEYS), keys_seat(1u << LETTER_KEYS));
     Pacing pacing = {};
-    if (!start_up(&display, &queue, &media, &loop) || !start_pacing(&pacing, display))
+    if (!start_up(&loop, &match) || !start_pacing(&pacing, loop.display))
         return 1;
+    GameState *game = &match.game;
 
     std::mt19937 random(1);
     std::vector<Sounded> sounded;
     double hold_until = al_get_time() + 0.3;
     bool left_one = false;
     while (sounded.size() < (size_t)coins + 2) {
-        ALLEGRO_KEYBOARD_STATE before;
-        if (take_input(display, queue, &loop, &before) != PASS_DONE)
+        KeyInput keys = {};
+        LoopKeys loop_keys = {};
+        if (take_input(&loop, &keys, &loop_keys) != PASS_DONE)
             return 1;
         double now = al_get_time();
-        Commands commands = {};
         if (now >= hold_until)
-            commands.moves[RIGHT_SIDE] = walk_to_nearest_coin(&game, RIGHT_SIDE, &random);
+            keys.held[ARROW_KEYS] = walk_to_nearest_coin(game, RIGHT_SIDE, &random);
         // The last coin: the end sound, then a new game's.
         if (sounded.size() == (size_t)coins && !left_one) {
-            leave_one_coin();
+            leave_one_coin(game);
             left_one = true;
         }
-        commands.restart = game_over(&game) && now >= hold_until;
-        Happened happened = play_and_draw(display, &media, &loop, &commands, now);
+        keys.space_held = game_over(game) && now >= hold_until;
+        Happened happened = play_pass(&loop, &match, &keys, &loop_keys, now).happened;
         const char *what = happened.game_ended ? "the last coin and the end"
                            : happened.new_game ? "a new game"
                            : happened.took_coin[RIGHT_SIDE] ? "a coin"
@@ -151,10 +149,10 @@ int main(int argc, char **argv)
             // Quiet enough between two sounds to tell them apart.
             hold_until = now + (happened.game_ended ? 1.6 : 0.5);
         }
-        wait_for_refresh(&pacing, display);
+        wait_for_refresh(&pacing, loop.display);
     }
     while (al_get_time() < hold_until)
-        wait_for_refresh(&pacing, display);
+        wait_for_refresh(&pacing, loop.display);
 
     std::vector<double> later;
     double worst = 0;

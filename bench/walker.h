@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "game/game_state.h"
+#include "rules/game_state.h"
 
 // The move towards the nearest coin for the player of the side; 0 when no
 // coin is left or none can be reached.

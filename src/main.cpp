@@ -1,11 +1,107 @@
-// Dromelka: two players at one keyboard race for the 190 pickups of a board.
+// Dromelka: two players race for the 190 pickups of a board, at one
+// keyboard, against the computer, or on two machines.
 
+#include <cstdio>
 #include <random>
 
-#include "frame_loop.h"
-#include "media.h"
-#include "options.h"
-#include "startup.h"
+#include "match/match.h"
+#include "network/discovery.h"
+#include "network/link.h"
+#include "program/frame_loop.h"
+#include "program/options.h"
+#include "program/startup.h"
+
+// How long a machine that joins without an address listens for the hosts
+// on its network.
+constexpr double LOOKING_SECONDS = 1.5;
+
+// The address to join: the one named, or the one game found on this
+// network. Returns the exit code when there is none to join, else -1.
+static int address_to_join(const Options *options, ENetAddress *address)
+{
+    if (options->join_address) {
+        if (read_address(options->join_address, options->port, address))
+            return -1;
+        fprintf(stderr, "dromelka: '%s' is no address to join; give a host's name or IP "
+                        "address, and a port after a colon if it is not %d\n",
+                options->join_address, options->port);
+        return 2;
+    }
+    std::vector<FoundHost> found;
+    std::string why;
+    if (!find_hosts(options->port, LOOKING_SECONDS, ON_EVERY_NETWORK, &found, &why)) {
+        fprintf(stderr, "dromelka: %s\n", why.c_str());
+        return 1;
+    }
+    if (found.empty()) {
+        fprintf(stderr, "dromelka: no game is hosted on this network (looked for UDP port %d "
+                        "for %.1f s); host one with --host, or join with --join ADDRESS\n",
+                options->port, LOOKING_SECONDS);
+        return 1;
+    }
+    if (found.size() > 1) {
+        printf("Games hosted on this network; join one with --join ADDRESS:PORT:\n");
+        for (const FoundHost &host : found)
+            printf("  %s:%d%s\n", host.address.c_str(), host.port,
+                   host.open ? "" : " (full)");
+        fflush(stdout);
+        return 2;
+    }
+    std::string text = found[0].address + ":" + std::to_string(found[0].port);
+    read_address(text.c_str(), options->port, address);
+    printf("Found a game at %s; joining it.\n", text.c_str());
+    fflush(stdout);
+    return -1;
+}
+
+// Joins, or hosts, before any window: a joiner that cannot play says why
+// and ends. Returns the exit code when the game cannot go on, else -1.
+static int connect_machines(const Options *options, Link *link)
+{
+    if (!start_network()) {
+        fprintf(stderr, "dromelka: the network library could not start\n");
+        return 1;
+    }
+    if (options->role == HOST) {
+        std::string why;
+        if (!open_host(link, options->port, &why)) {
+            fprintf(stderr, "dromelka: %s\n", why.c_str());
+            return 1;
+        }
+        for (const std::string &address : local_addresses())
+            fprintf(stderr, "dromelka: hosting; the other player joins with: dromelka --join "
+                            "%s:%d\n", address.c_str(), options->port);
+        return -1;
+    }
+    ENetAddress address;
+    int code = address_to_join(options, &address);
+    if (code >= 0)
+        return code;
+    int their_version = 0;
+    std::string where = address_text(&address);
+    switch (join_host(link, &address, &their_version)) {
+    case JOIN_PLAYING:
+        return -1;
+    case JOIN_NO_ANSWER:
+        fprintf(stderr, "dromelka: no game answered at %s within %.0f s (is it hosted, and is "
+                        "UDP port %d open on the way?)\n",
+                where.c_str(), JOIN_SECONDS, address.port);
+        break;
+    case JOIN_FULL:
+        fprintf(stderr, "dromelka: the game at %s is full: it has its two players\n", where.c_str());
+        break;
+    case JOIN_OTHER_VERSION:
+        fprintf(stderr, "dromelka: the game at %s is another version of dromelka (it speaks "
+                        "protocol %d, this one %d); both players need the same version\n",
+                where.c_str(), their_version, PROTOCOL_VERSION);
+        break;
+    case JOIN_FAILED:
+        fprintf(stderr, "dromelka: the network could not be used to join %s\n", where.c_str());
+        break;
+    }
+    close_link(link);
+    return 1;
+}
 
 int main(int argc, char **argv)
 {
@@ -16,16 +112,29 @@ int main(int argc, char **argv)
     case OPTIONS_WRONG: return 2;
     }
 
-    ALLEGRO_DISPLAY *display = NULL;
-    ALLEGRO_EVENT_QUEUE *queue = NULL;
-    Media media = {};
-    FrameLoop loop = {};
+    Link link = {};
+    if (options.role != PLAY_HERE) {
+        int code = connect_machines(&options, &link);
+        if (code >= 0)
+            return code;
+    }
 
-    if (!start_up(&display, &queue, &media, &loop))
-        return 1;
     std::random_device seeds;
-    for (int side = 0; side < SIDES; side++)
-        if (options.computer_plays[side])
-            let_the_computer_play(&loop, (Side)side, options.level, seeds());
-    return run_frame_loop(display, queue, &media, &loop, options.paced);
+    Match match;
+    start_match(&match, seat_for(&options, RIGHT_SIDE, seeds()),
+                seat_for(&options, LEFT_SIDE, seeds()));
+    FrameLoop loop = {};
+    loop.link = options.role != PLAY_HERE ? &link : NULL;
+    int code = 1;
+    if (start_up(&loop, &match)) {
+        code = exit_code(run_frame_loop(&loop, &match, options.paced));
+        // Escape on games that differ says so in the exit code.
+        if (loop.link && link.state == LINK_DESYNC)
+            code = 1;
+        tear_down(&loop);
+    }
+    if (loop.link)
+        close_link(&link);
+    release_match(&match);
+    return code;
 }

@@ -1,7 +1,7 @@
 #include "render/colors.h"
 #include "render/render.h"
 
-void draw_board(const Media *media, const GameState *game)
+void draw_board(const Pictures *pictures, const Board board)
 {
     al_clear_to_color(CLEAR_COLOR);
 
@@ -10,8 +10,8 @@ void draw_board(const Media *media, const GameState *game)
     al_hold_bitmap_drawing(true);
     for (int r = 0; r < BOARD_ROWS; r++) {
         for (int c = 0; c < BOARD_COLS; c++) {
-            float sx = (float)(TILE_SIZE * (int)game->board[r][c]);
-            al_draw_bitmap_region(media->tile_sheet, sx, 0, TILE_SIZE, TILE_SIZE,
+            float sx = (float)(TILE_SIZE * (int)board[r][c]);
+            al_draw_bitmap_region(pictures->tile_sheet, sx, 0, TILE_SIZE, TILE_SIZE,
                                   TILE_SIZE * c, TILE_SIZE * r, 0);
         }
     }

@@ -3,7 +3,9 @@
 // bar as the window manager handles them.
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -26,9 +28,24 @@ std::string area_text(const ScreenArea &area)
            std::to_string(area.x) + ", " + std::to_string(area.y) + ")";
 }
 
+GameStart on_the_desktop()
+{
+    GameStart start;
+    start.focus = FOCUS_BY_WINDOW_MANAGER;
+    return start;
+}
+
+GameStart against_the_computer()
+{
+    GameStart start = on_the_desktop();
+    start.command = {DROMELKA_BINARY, "--computer", "right"};
+    return start;
+}
+
 // openbox running before the game starts, our own window beside it, and
-// the game as a player finds it on a desktop.
-class Desktop : public testing::Test {
+// the game, started so, as a player finds it on a desktop.
+template <GameStart (*start)()>
+class DesktopWith : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -64,15 +81,27 @@ protected:
                            window_text(focused_window()));
     }
 
+    // Waits a while of the clock on the wall, then reads the picture: what
+    // a person coming back after a moment would see.
+    Scene after_a_while(double seconds)
+    {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        return game.scene();
+    }
+
     // Members are made in this order: the window manager before any window.
     WindowManager manager;
     OtherWindow other;
-    GameSession game{DROMELKA_SOURCE_DIR, FOCUS_BY_WINDOW_MANAGER};
+    GameSession game{start()};
 };
+
+using Desktop = DesktopWith<on_the_desktop>;
+using DesktopAgainstTheComputer = DesktopWith<against_the_computer>;
 
 // A key let go while another window has the focus counts as up in the game,
 // also once the game has the focus again. Before, the game never heard of
-// the let-go and the player walked on by itself for good.
+// the let-go and the player walked on by itself for good. The focus gone
+// pauses the game, and it stays paused with the focus back until P.
 TEST_F(Desktop, KeyLetGoInAnotherWindowStopsThePlayer)
 {
     // Up from its start (14, 0) the left player has one open cell, (13, 0),
@@ -86,11 +115,15 @@ TEST_F(Desktop, KeyLetGoInAnotherWindowStopsThePlayer)
     // up while the other window has the focus.
     give_focus_to(other.window(), "the other window");
     game.let_go(XK_w);
-    Scene scene = game.wait_frames(3);
+    Scene scene = game.wait_for(pause_shown, "\"PAUZA\" once the game lost the focus");
     game.expect(scene, stands_at(scene.left, 13, 0),
                 "the left player on (13, 0) after W was let go in the other window");
 
     give_focus_to(game.window(), "the game's window");
+    scene = after_a_while(0.5);
+    game.expect(scene, pause_shown(scene), "still paused with the focus back, until P");
+    game.tap(XK_p);
+    game.wait_for([](const Scene &s) { return !pause_shown(s); }, "the pause gone after P");
     scene = game.wait_frames(3);
     game.expect(scene, stands_at(scene.left, 13, 0),
                 "the left player still on (13, 0) with the focus back in the game");
@@ -107,6 +140,29 @@ TEST_F(Desktop, KeyLetGoInAnotherWindowStopsThePlayer)
                 "window, must not walk it up again");
 }
 
+// The computer at the right side stops with the game when the focus goes,
+// and stays stopped when it comes back, until P.
+TEST_F(DesktopAgainstTheComputer, AFocusLostPausesTheComputersSideAndPPlaysOn)
+{
+    game.wait_for([](const Scene &s) { return score_read(s.right_score) >= 2; },
+                  "the computer taking coins on the right");
+    give_focus_to(other.window(), "the other window");
+    Scene paused = game.wait_for(pause_shown, "\"PAUZA\" once the game lost the focus");
+    Scene later = after_a_while(1.0);
+    game.expect(later, pause_shown(later) && later.right_score == paused.right_score &&
+                           stands_at(later.right, paused.right.row, paused.right.column),
+                "the computer's player standing, its score as it was, a second on");
+
+    give_focus_to(game.window(), "the game's window");
+    later = after_a_while(0.5);
+    game.expect(later, pause_shown(later) && later.right_score == paused.right_score,
+                "still paused with the focus back, until P");
+    game.tap(XK_p);
+    int score = score_read(paused.right_score);
+    game.wait_for([&](const Scene &s) { return score_read(s.right_score) > score; },
+                  "the computer taking coins again after P");
+}
+
 // A taskbar's close, through the window manager, ends the game as its
 // window's close button does.
 TEST_F(Desktop, WindowManagersCloseEndsTheGameWithCodeZero)
@@ -117,7 +173,10 @@ TEST_F(Desktop, WindowManagersCloseEndsTheGameWithCodeZero)
     EXPECT_FALSE(window_exists(game.window()));
 }
 
-// Minimised and brought back, the game goes on: its picture, and the keys.
+// Minimised and brought back, the game shows its picture again and goes on,
+// its animation and its keys. Whether the focus went with the minimising is
+// the window manager's choice (openbox here reports no loss); if it went,
+// the game is paused, and P plays on.
 TEST_F(Desktop, MinimisedAndRestoredTheGameGoesOn)
 {
     iconify(game.window());
@@ -136,6 +195,10 @@ TEST_F(Desktop, MinimisedAndRestoredTheGameGoesOn)
                    cell_off_the_starting_board(s).empty();
         },
         "the game's picture again: the starting board, both players in their corners");
+    if (pause_shown(game.scene())) {
+        game.tap(XK_p);
+        game.wait_for([](const Scene &s) { return !pause_shown(s); }, "the pause gone after P");
+    }
     // Its animation goes on, and the keys count.
     game.wait_frames(2);
     game.hold(XK_w);

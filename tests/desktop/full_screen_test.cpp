@@ -6,7 +6,7 @@
 
 #include "fitted_picture.h"
 #include "game_facts.h"
-#include "game/board.h"
+#include "render/render.h"
 #include "session.h"
 #include "window_manager.h"
 #include "wait.h"
@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, FullScreenChord, testing::Values(F11_CHORD, ALT_E
                          });
 
 // As in the window: a key let go while another window has the focus counts
-// as up, also once the full-screen game has the focus again.
+// as up, also once the full-screen game has the focus again; the focus gone
+// pauses the game until P.
 TEST_F(FullScreen, KeyLetGoInAnotherWindowStopsThePlayer)
 {
     switch_with(F11_CHORD, screen);
@@ -192,7 +193,10 @@ TEST_F(FullScreen, KeyLetGoInAnotherWindowStopsThePlayer)
                   "the left player to step up to (13, 0) with W held");
     focus_on(other.window(), "the other window");
     game.let_go(XK_w);
+    game.wait_for(pause_shown, "\"PAUZA\" once the game lost the focus");
     focus_on(game.window(), "the full-screen game again");
+    game.tap(XK_p);
+    game.wait_for([](const Scene &s) { return !pause_shown(s); }, "the pause gone after P");
     // S takes it down, where W would take it up again if it still counted
     // as held (of two keys held, S is asked before W).
     game.hold(XK_s);

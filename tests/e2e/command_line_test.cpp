@@ -47,7 +47,8 @@ struct Call {
 
 const Call CALLS[] = {
     {{"--help"}, 0,
-     {"Usage: dromelka", "--computer SIDE", "--level LEVEL", "--unpaced", "--help", "--version"},
+     {"Usage: dromelka", "--computer SIDE", "--level LEVEL", "easy", "normal", "hard", "auto",
+      "--host", "--join", "--port N", "29190", "--unpaced", "--help", "--version"},
      {}},
     {{"--unpaced", "--help"}, 0, {"Usage: dromelka"}, {}},
     {{"--version"}, 0, {"dromelka " DROMELKA_VERSION "\n"}, {}},
@@ -58,10 +59,17 @@ const Call CALLS[] = {
     {{"--computer"}, 2, {}, {"'--computer'", "dromelka --help"}},
     {{"--computer", "middle"}, 2, {}, {"'middle'", "left, right or both", "dromelka --help"}},
     {{"--computer=up"}, 2, {}, {"'up'", "left, right or both"}},
-    {{"--computer", "right", "--level", "expert"}, 2, {}, {"'expert'", "easy, normal or hard"}},
+    {{"--computer", "right", "--level", "expert"}, 2, {},
+     {"'expert'", "easy, normal, hard or auto"}},
     {{"--computer", "both", "--level"}, 2, {}, {"'--level'", "dromelka --help"}},
     {{"--level", "hard"}, 2, {}, {"--computer", "dromelka --help"}},
     {{"--computer", "right", "--help"}, 0, {"Usage: dromelka"}, {}},
+    {{"--host", "--join"}, 2, {}, {"'--join'", "not both"}},
+    {{"--port", "80000", "--host"}, 2, {}, {"'80000'", "1 to 65535"}},
+    {{"--port", "4000"}, 2, {}, {"--host or --join"}},
+    {{"--host", "--computer", "left"}, 2, {}, {"right side", "--computer right"}},
+    {{"--join", "--computer", "both"}, 2, {}, {"left side", "--computer left"}},
+    {{"--join", "no:such:address"}, 2, {}, {"'no:such:address'", "no address"}},
 };
 
 std::string shown(const std::vector<std::string> &arguments)
@@ -99,6 +107,7 @@ TEST(CommandLine, GoodOptionsGoOnToTheWindow)
         {"--unpaced"},
         {"--computer", "right"},
         {"--computer=left", "--level=easy"},
+        {"--computer", "right", "--level", "auto"},
         {"--level", "hard", "--computer", "both", "--unpaced"},
     };
     for (const std::vector<std::string> &arguments : good) {

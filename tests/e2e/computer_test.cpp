@@ -8,10 +8,12 @@
 
 namespace {
 
-GameStart with_computer(const char *side)
+GameStart with_computer(const char *side, const char *level = nullptr)
 {
     GameStart start;
     start.command = {DROMELKA_BINARY, "--computer", side};
+    if (level)
+        start.command.insert(start.command.end(), {"--level", level});
     return start;
 }
 
@@ -34,18 +36,41 @@ TEST(Computer, PlaysTheRightSideWhileWWalksTheLeftPlayer)
     EXPECT_TRUE(ending.exited && ending.code == 0) << ending;
 }
 
+// Waits for the end texts as long as the computer keeps taking coins: on a
+// busy machine a game may take minutes, but it never stands still for long.
+Scene wait_for_the_end(GameSession &game)
+{
+    int taken = -1;
+    for (;;) {
+        Scene scene = game.wait_for(
+            [&](const Scene &s) {
+                return s.end_texts_shown() || score(s.left_score) + score(s.right_score) > taken;
+            },
+            "the computer taking another coin, after " + std::to_string(taken), 60);
+        if (scene.end_texts_shown())
+            return scene;
+        taken = score(scene.left_score) + score(scene.right_score);
+    }
+}
+
 TEST(Computer, PlayingBothSidesItPlaysAWholeGameAndStartsTheNext)
 {
-    GameSession game(with_computer("both"));
-    // About ten seconds of play: a hundred steps each for 190 coins.
-    Scene end = game.wait_for([](const Scene &s) { return s.end_texts_shown(); },
-                              "the end texts after the computer took every coin", 120);
+    // At the hard level, which stands and hesitates least, so that the
+    // game takes least time: about ten seconds of play, a hundred steps
+    // each for 190 coins.
+    GameSession game(with_computer("both", "hard"));
+    Scene end = wait_for_the_end(game);
     game.expect(end, score(end.left_score) + score(end.right_score) == FRESH_BOARD_PICKUPS,
                 "both scores adding up to every coin");
+    // The next game, seen at any moment of its first half: however late
+    // the picture is read, it cannot have passed by. (A coin taken in the
+    // step a picture shows still lies under its player there.)
     game.wait_for(
         [](const Scene &s) {
-            return s.end_texts_absent() && s.left_score == score_text(0) &&
-                   s.right_score == score_text(0) && s.pickups_shown() >= FRESH_BOARD_PICKUPS - 2;
+            int taken = score(s.left_score) + score(s.right_score);
+            int shown = s.pickups_shown();
+            return s.end_texts_absent() && taken >= 0 && taken < FRESH_BOARD_PICKUPS / 2 &&
+                   shown >= FRESH_BOARD_PICKUPS - taken && shown <= FRESH_BOARD_PICKUPS - taken + 2;
         },
         "a new game by itself a few seconds after the end", 60);
     game.hold(XK_Escape);

@@ -139,3 +139,22 @@ TEST(Keys, WasdWalksTheLeftPlayer)
 }
 
 }  // namespace
+
+// A tap far shorter than a step, 20 ms down, moves the player one cell at
+// the next step, every time: W up from the start cell under a wall, S back
+// down to the bottom edge, so that each tap can move the player one cell
+// and no more.
+TEST(Keys, ATwentyMillisecondTapMovesThePlayerOneCellEveryTime)
+{
+    GameSession game;
+    for (int round = 1; round <= 6; round++) {
+        game.tap(XK_w, 0.02);
+        game.wait_for([](const Scene &s) { return stands_at(s.left, 13, 0); },
+                      "the left player up on (13, 0) after tap " + std::to_string(2 * round - 1) +
+                          " of W");
+        game.tap(XK_s, 0.02);
+        game.wait_for([](const Scene &s) { return stands_at(s.left, 14, 0); },
+                      "the left player back on (14, 0) after tap " + std::to_string(2 * round) +
+                          " of S");
+    }
+}

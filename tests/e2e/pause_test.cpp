@@ -8,26 +8,15 @@
 
 namespace {
 
-// Pixels of the end texts' off-white in the middle of the board, where the
-// pause is written large; the board itself has none of that colour.
-int pause_pixels(const Scene &scene)
-{
-    int count = 0;
-    for (int y = 200; y < 360; y++)
-        for (int x = 280; x < 520; x++)
-            count += scene.picture.at(x, y) == END_WHITE;
-    return count;
-}
-
 bool paused(const Scene &scene)
 {
-    return pause_pixels(scene) > 300;
+    return pause_shown(scene);
 }
 
 TEST(Pause, PStopsTheGameAndPAgainPlaysOn)
 {
     GameSession game;
-    game.expect(game.scene(), pause_pixels(game.scene()) == 0, "no pause written on the board");
+    game.expect(game.scene(), !pause_shown(game.scene()), "no pause written on the board");
     game.hold(XK_p);
     Scene still = game.wait_for(paused, "\"PAUZA\" over the board after P");
     game.let_go(XK_p);
@@ -47,7 +36,7 @@ TEST(Pause, PStopsTheGameAndPAgainPlaysOn)
     game.let_go(XK_p);
     game.expect(playing, stands_at(playing.right, 14, 19) || stands_at(playing.right, 13, 19),
                 "the right player where it stood");
-    game.wait_for([](const Scene &s) { return s.right_score == score_text(1); },
+    game.wait_for([](const Scene &s) { return score_read(s.right_score) >= 1; },
                   "the held Up to walk the right player onto the coin above it");
     game.let_go_all();
 }

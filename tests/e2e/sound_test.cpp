@@ -23,10 +23,11 @@ double pitch_of_file(const std::string &name, double last_seconds = 0)
 // shows the coin taken.
 constexpr double HEARD_OUT_SECONDS = 0.6;
 
-// The score of a player as the picture shows it.
-std::function<bool(const Scene &)> score_is(std::string Scene::*score, int value)
+// The score of a player as the picture shows it, at least the value: a key
+// still held may walk on to the next coin before a picture is read.
+std::function<bool(const Scene &)> score_reached(std::string Scene::*score, int value)
 {
-    return [=](const Scene &s) { return s.*score == score_text(value); };
+    return [=](const Scene &s) { return score_read(s.*score) >= value; };
 }
 
 std::string heard(const Samples &samples)
@@ -56,13 +57,13 @@ TEST(Sound, EachPlayersCoinSoundsOnceAtAPitchOfItsOwn)
     Recording recording;
     size_t mark = recording.mark();
     game.hold(XK_Up);
-    game.wait_for(score_is(&Scene::right_score, 1), "the right player's first coin");
+    game.wait_for(score_reached(&Scene::right_score, 1), "the right player's first coin");
     game.let_go(XK_Up);
     Samples right = recording.after(mark, HEARD_OUT_SECONDS);
 
     mark = recording.mark();
     game.hold(XK_w);
-    game.wait_for(score_is(&Scene::left_score, 1), "the left player's first coin");
+    game.wait_for(score_reached(&Scene::left_score, 1), "the left player's first coin");
     game.let_go(XK_w);
     Samples left = recording.after(mark, HEARD_OUT_SECONDS);
 
@@ -86,7 +87,9 @@ TEST(Sound, TwoCoinsInOneStepBothSound)
     game.hold(XK_Up);
     game.hold(XK_w);
     game.wait_for(
-        [](const Scene &s) { return s.right_score == score_text(1) && s.left_score == score_text(1); },
+        [](const Scene &s) {
+            return score_read(s.right_score) >= 1 && score_read(s.left_score) >= 1;
+        },
         "both players' first coins");
     game.let_go_all();
     Samples both = recording.after(mark, HEARD_OUT_SECONDS);
@@ -109,7 +112,7 @@ TEST(Sound, MSilencesTheCoinsAndMAgainBringsThemBack)
     size_t mark = recording.mark();
     game.hold(XK_m);
     game.hold(XK_Up);
-    game.wait_for(score_is(&Scene::right_score, 1), "the right player's first coin");
+    game.wait_for(score_reached(&Scene::right_score, 1), "the right player's first coin");
     game.let_go_all();
     Samples muted = recording.after(mark, HEARD_OUT_SECONDS);
     EXPECT_EQ(loudest(muted), 0) << heard(muted);
@@ -129,12 +132,46 @@ TEST(Sound, MSilencesTheCoinsAndMAgainBringsThemBack)
     mark = recording.mark();
     // Left from (13, 19): the coin at (13, 18).
     game.hold(XK_Left);
-    game.wait_for(score_is(&Scene::right_score, 2), "the right player's second coin");
+    game.wait_for(score_reached(&Scene::right_score, 2), "the right player's second coin");
     game.let_go_all();
     Samples again = recording.after(mark, HEARD_OUT_SECONDS);
     std::vector<Burst> sounds = bursts(again);
     ASSERT_FALSE(sounds.empty()) << heard(again);
     EXPECT_NEAR(pitch(again, sounds.front()), pitch_of_file("moneta_prawy.wav"), 30)
+        << heard(again);
+}
+
+// M works while the game stands paused: muted there, the coin after the
+// pause is silent; M in a second pause brings the sound back.
+TEST(Sound, MMutesAndUnmutesWhilePaused)
+{
+    GameSession game;
+    Recording recording;
+    auto pause_then = [&](unsigned long key) {
+        game.tap(XK_p);
+        game.wait_for(pause_shown, "\"PAUZA\" over the board after P");
+        game.tap(key);
+        game.tap(XK_p);
+        game.wait_for([](const Scene &s) { return !pause_shown(s); },
+                      "the pause gone after P again");
+    };
+    pause_then(XK_m);
+    size_t mark = recording.mark();
+    game.hold(XK_Up);
+    game.wait_for(score_reached(&Scene::right_score, 1), "the right player's first coin");
+    game.let_go(XK_Up);
+    Samples muted = recording.after(mark, HEARD_OUT_SECONDS);
+    EXPECT_EQ(loudest(muted), 0) << heard(muted);
+
+    pause_then(XK_m);
+    mark = recording.mark();
+    game.hold(XK_w);
+    game.wait_for(score_reached(&Scene::left_score, 1), "the left player's first coin");
+    game.let_go(XK_w);
+    Samples again = recording.after(mark, HEARD_OUT_SECONDS);
+    std::vector<Burst> sounds = bursts(again);
+    ASSERT_EQ(sounds.size(), 1u) << heard(again);
+    EXPECT_NEAR(pitch(again, sounds.front()), pitch_of_file("moneta_lewy.wav"), 30)
         << heard(again);
 }
 
@@ -147,7 +184,7 @@ TEST(Sound, WithoutASoundServerTheGameSaysSoAndPlaysInSilence)
     EXPECT_NE(said.find("no sound device"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     game.hold(XK_Up);
-    game.wait_for(score_is(&Scene::right_score, 1), "the right player's first coin");
+    game.wait_for(score_reached(&Scene::right_score, 1), "the right player's first coin");
     game.let_go(XK_Up);
     game.hold(XK_Escape);
     Ending ending = game.wait_for_end();

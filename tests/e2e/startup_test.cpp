@@ -205,19 +205,20 @@ INSTANTIATE_TEST_SUITE_P(Media, StartupWithTooSmall,
                              return std::string(info.param.name);
                          });
 
-// The texts use the codes 32 to 121 (the y of "spacja"): a font that stops
-// one short of that is refused, one that stops there is played with.
+// The texts use the codes 32 to 122 (the z of "Czekam" in a game over the
+// network): a font that stops one short of that is refused, one that stops
+// there is played with.
 TEST(Startup, WithAFontThatStopsOneShortOfTheTexts)
 {
     StartFolder folder;
-    write_font(folder, 120 - 32 + 1);
-    expect_refusal_in(folder, {"media/courier_16.png", folder.path(), "32 to 120", "32 to 121"});
+    write_font(folder, 121 - 32 + 1);
+    expect_refusal_in(folder, {"media/courier_16.png", folder.path(), "32 to 121", "32 to 122"});
 }
 
 TEST(Startup, WithAFontThatStopsAtTheLastCodeOfTheTextsPlays)
 {
     StartFolder folder;
-    write_font(folder, 121 - 32 + 1);
+    write_font(folder, 122 - 32 + 1);
     GameSession game(folder.path());
     EXPECT_EQ(stderr_of(game.process()), "");
     expect_escape_ends(game);
@@ -226,7 +227,8 @@ TEST(Startup, WithAFontThatStopsAtTheLastCodeOfTheTextsPlays)
 TEST(Startup, WithoutAnXDisplay)
 {
     StartFolder folder;
-    expect_refusal(run_game(folder.path(), ""), {"cannot open the 800x600 window"});
+    expect_refusal(run_game(folder.path(), ""),
+                   {"cannot open the 800x600 window", "DISPLAY is not set"});
 }
 
 TEST(Startup, WithAnXDisplayThatIsNotThere)
@@ -235,8 +237,9 @@ TEST(Startup, WithAnXDisplayThatIsNotThere)
     int number = 4000 + getpid() % 1000;
     while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
         number++;
-    expect_refusal(run_game(folder.path(), ":" + std::to_string(number)),
-                   {"cannot open the 800x600 window"});
+    std::string name = ":" + std::to_string(number);
+    expect_refusal(run_game(folder.path(), name),
+                   {"cannot open the 800x600 window", "DISPLAY is \"" + name + "\""});
 }
 
 // The game warns about the missing file and plays on: the window comes

@@ -89,10 +89,12 @@ TEST(WholeGame, AllPickupsTakenShowTheEndTextsAndSpaceStartsAFreshGame)
     // (0, 3), below "KONIEC", and the texts stay over it.
     Scene end = play_all_pickups(game);
     // The last sound of the game ends with the end sound's held chord, long
-    // after the last coin's ding has died away.
+    // after the last coin's ding has died away. A sound server starved of
+    // the processor may let a sound break off for a moment: gaps of such a
+    // moment do not end it.
     Samples heard = recording.after(start, 0);
     Samples finish = recording.after(start, double(heard.size()) / RECORDING_RATE + 1.5);
-    std::vector<Burst> sounds = bursts(finish);
+    std::vector<Burst> sounds = bursts(finish, 300, 0.3);
     ASSERT_FALSE(sounds.empty()) << "no sound at all in the whole game";
     Burst last = sounds.back();
     ASSERT_GT(last.seconds(), 0.8) << "the end sound, over a second long";

@@ -5,6 +5,7 @@
 int keyboard_uninstalls = 0;
 bool keyboard_install_fails = false;
 std::deque<ALLEGRO_EVENT> fake_events;
+std::deque<ALLEGRO_EVENT> fake_key_events;
 int event_polls = 0;
 std::vector<ALLEGRO_BITMAP *> flipped_pictures;
 bool keep_flipped_pictures = true;
@@ -35,10 +36,13 @@ void __wrap_al_uninstall_keyboard()
 
 bool __wrap_al_get_next_event(ALLEGRO_EVENT_QUEUE *queue, ALLEGRO_EVENT *event)
 {
-    event_polls++;
-    if (!fake_events.empty()) {
-        *event = fake_events.front();
-        fake_events.pop_front();
+    ALLEGRO_EVENT_SOURCE *keyboard = al_get_keyboard_event_source();
+    bool keys = keyboard && al_is_event_source_registered(queue, keyboard);
+    std::deque<ALLEGRO_EVENT> &fakes = keys ? fake_key_events : fake_events;
+    event_polls += !keys;
+    if (!fakes.empty()) {
+        *event = fakes.front();
+        fakes.pop_front();
         return true;
     }
     return __real_al_get_next_event(queue, event);
@@ -73,12 +77,21 @@ void __wrap_al_destroy_display(ALLEGRO_DISPLAY *display)
 }
 }
 
+ALLEGRO_EVENT key_event(ALLEGRO_EVENT_TYPE type, int keycode)
+{
+    ALLEGRO_EVENT event{};
+    event.type = type;
+    event.keyboard.keycode = keycode;
+    return event;
+}
+
 void reset_fake_input()
 {
     reset_fake_keyboard();
     keyboard_uninstalls = 0;
     keyboard_install_fails = false;
     fake_events.clear();
+    fake_key_events.clear();
     event_polls = 0;
     for (ALLEGRO_BITMAP *picture : flipped_pictures)
         __real_al_destroy_bitmap(picture);

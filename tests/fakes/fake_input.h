@@ -20,9 +20,14 @@ extern int keyboard_uninstalls;
 extern bool keyboard_install_fails;
 
 // Events that al_get_next_event hands out, one a call, before the real
-// queue is asked.
+// queue is asked: the window's to a queue of the window's events, and the
+// keys' to the queue that takes the keyboard's.
 extern std::deque<ALLEGRO_EVENT> fake_events;
-extern int event_polls;
+extern std::deque<ALLEGRO_EVENT> fake_key_events;
+extern int event_polls;  // of the window's queue
+
+// A key going down or up, as the keyboard's event source gives it.
+ALLEGRO_EVENT key_event(ALLEGRO_EVENT_TYPE type, int keycode);
 
 // Every flip copies the back buffer here first, unless keep_flipped_pictures
 // is false, then flips for real; after_flip, when set, runs after it.

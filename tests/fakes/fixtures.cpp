@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "game/game_state.h"
+#include "rules/game_state.h"
 #include "harness/game_facts.h"
+#include "match/match.h"
 #include "render/render.h"
 
 Rgb pixel_at(ALLEGRO_BITMAP *bitmap, int x, int y)
@@ -160,9 +161,9 @@ void take_all(GameState *game)
 Media make_fixture_media()
 {
     Media media{};
-    media.font = make_code_font();
-    media.tile_sheet = make_tile_sheet();
-    media.right_sprite = make_sprite_strip();
-    media.left_sprite = make_sprite_strip();
+    media.pictures.font = make_code_font();
+    media.pictures.tile_sheet = make_tile_sheet();
+    media.pictures.right_sprite = make_sprite_strip();
+    media.pictures.left_sprite = make_sprite_strip();
     return media;
 }

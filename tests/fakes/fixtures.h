@@ -9,8 +9,8 @@
 #include <allegro5/allegro_font.h>
 
 #include "harness/rgb.h"
-#include "game/game_state.h"
-#include "media.h"
+#include "rules/game_state.h"
+#include "program/media.h"
 
 // --- Colours --------------------------------------------------------------
 

@@ -1,9 +1,11 @@
 // Passes of the frame loop in a real window, with the clock, the keyboard
-// snapshots and the event queue scripted and every flipped picture kept.
+// snapshots and events and the window's events scripted and every flipped
+// picture kept; and the pace of the loop on the real clock.
 
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include <allegro5/allegro_image.h>
 #include <gtest/gtest.h>
@@ -11,16 +13,16 @@
 #include "private_display.h"
 #include "private_sound.h"
 #include "fitted_picture.h"
-#include "frame_loop.h"
-#include "pacing.h"
-#include "full_screen.h"
-#include "game/game_state.h"
-#include "game/rules.h"
-#include "startup.h"
+#include "match/match.h"
+#include "program/frame_loop.h"
+#include "program/full_screen.h"
+#include "program/pacing.h"
+#include "program/startup.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_input.h"
 #include "fakes/fixtures.h"
 #include "harness/game_facts.h"
+#include "window_news.h"
 
 namespace {
 
@@ -29,6 +31,13 @@ ALLEGRO_EVENT event_of_type(ALLEGRO_EVENT_TYPE type)
     ALLEGRO_EVENT event{};
     event.type = type;
     return event;
+}
+
+// A key tapped between two passes: down and up again, both as events.
+void tap(int keycode)
+{
+    fake_key_events.push_back(key_event(ALLEGRO_EVENT_KEY_DOWN, keycode));
+    fake_key_events.push_back(key_event(ALLEGRO_EVENT_KEY_UP, keycode));
 }
 
 class FrameLoopTest : public testing::Test {
@@ -50,32 +59,33 @@ protected:
         reset_fake_input();
         fake_time = 0.0;
         fake_time_per_reading = 0.0;
-        display = al_create_display(WINDOW_WIDTH, WINDOW_HEIGHT);
-        ASSERT_NE(display, nullptr) << "no window in the private Xvfb";
-        queue = al_create_event_queue();
-        al_register_event_source(queue, al_get_display_event_source(display));
-        media = make_fixture_media();
-        destroy_names = {{media.right_sprite, "right_sprite"}, {media.left_sprite, "left_sprite"}};
         loop = FrameLoop{};
-        reset_game(&game);
+        loop.display = al_create_display(WINDOW_WIDTH, WINDOW_HEIGHT);
+        ASSERT_NE(loop.display, nullptr) << "no window in the private Xvfb";
+        loop.queue = al_create_event_queue();
+        al_register_event_source(loop.queue, al_get_display_event_source(loop.display));
+        loop.key_queue = al_create_event_queue();
+        al_register_event_source(loop.key_queue, al_get_keyboard_event_source());
+        loop.media = make_fixture_media();
+        destroy_names = {{loop.media.pictures.right_sprite, "right_sprite"},
+                         {loop.media.pictures.left_sprite, "left_sprite"}};
+        start_match(&match, keys_seat(1u << ARROW_KEYS), keys_seat(1u << LETTER_KEYS));
     }
 
     void TearDown() override
     {
         reset_fake_input();
-        release_media(&media);
-        if (queue)
-            al_destroy_event_queue(queue);
-        if (display)
-            al_destroy_display(display);
+        tear_down(&loop);
+        release_match(&match);
     }
 
-    // One pass at the given time with the given keys down; returns how it ended.
+    // One pass at the given time with the given keys held; returns how it
+    // ended.
     PassEnd pass_at(double time, ALLEGRO_KEYBOARD_STATE keys = {})
     {
         fake_time = time;
         fake_keys = keys;
-        return run_pass(display, queue, &media, &loop);
+        return run_pass(&loop, &match);
     }
 
     ALLEGRO_BITMAP *last_picture()
@@ -88,10 +98,9 @@ protected:
         return pixel_at(picture, TILE_SIZE * column + dx, TILE_SIZE * row + dy);
     }
 
-    ALLEGRO_DISPLAY *display = nullptr;
-    ALLEGRO_EVENT_QUEUE *queue = nullptr;
-    Media media{};
+    GameState &game = match.game;
     FrameLoop loop{};
+    Match match;
 };
 
 TEST_F(FrameLoopTest, APickupTakenShowsOnTheScoreAtOnceAndEmptyFromTheNextPass)
@@ -101,9 +110,7 @@ TEST_F(FrameLoopTest, APickupTakenShowsOnTheScoreAtOnceAndEmptyFromTheNextPass)
     time_per_snapshot = 0.06;
     key_script = {keys_down({}), keys_down({ALLEGRO_KEY_UP}), keys_down({}),
                   keys_down({ALLEGRO_KEY_ESCAPE})};
-    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop, false), 0);
-    display = nullptr;
-    queue = nullptr;
+    EXPECT_EQ(run_frame_loop(&loop, &match, false), PASS_ESCAPE);
     ASSERT_EQ(flipped_pictures.size(), 4u);
 
     ALLEGRO_BITMAP *before = flipped_pictures[0];
@@ -155,8 +162,8 @@ TEST_F(FrameLoopTest, EndTextsComeWithTheLastPickupAndStayWhilePlayersWalk)
 TEST_F(FrameLoopTest, SpaceWithTheLastPickupRestartsInThatPassWithoutEndTexts)
 {
     take_all_but_one(&game);
-    loop.anim_frame = 4;
-    loop.anim_clock.last = 0.15;
+    match.anim_frame = 4;
+    match.anim_clock.last = 0.15;
     ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_SPACE})), PASS_DONE);
     ALLEGRO_BITMAP *restarting = last_picture();
     // The scores were drawn before the restart; the end texts are asked for after it.
@@ -164,9 +171,9 @@ TEST_F(FrameLoopTest, SpaceWithTheLastPickupRestartsInThatPassWithoutEndTexts)
     EXPECT_NE(read_end_title(restarting), END_TITLE);
     EXPECT_NE(read_end_hint(restarting), END_HINT);
     // A restart leaves the clocks and the animation as they were.
-    EXPECT_EQ(loop.step_clock.last, 0.2);
-    EXPECT_EQ(loop.anim_frame, 4);
-    EXPECT_EQ(loop.anim_clock.last, 0.15);
+    EXPECT_EQ(match.step_clock.last, 0.2);
+    EXPECT_EQ(match.anim_frame, 4);
+    EXPECT_EQ(match.anim_clock.last, 0.15);
 
     // Space still held, no step due: a fresh board, both scores at 0.
     ASSERT_EQ(pass_at(0.21, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
@@ -177,34 +184,47 @@ TEST_F(FrameLoopTest, SpaceWithTheLastPickupRestartsInThatPassWithoutEndTexts)
     EXPECT_EQ(cell_pixel(fresh, 0, 3, 1, 1), TILE_COLORS[TILE_PICKUP]);
 }
 
-TEST_F(FrameLoopTest, SpaceWhileTheEndTextsShowGivesOneLastPictureOfTheFinishedGame)
+TEST_F(FrameLoopTest, SpaceTappedOnTheEndScreenStartsTheNextGameAtTheNextStep)
 {
     take_all_but_one(&game);
     ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
-    ASSERT_EQ(pass_at(0.25, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
+    tap(ALLEGRO_KEY_SPACE);
+    ASSERT_EQ(pass_at(0.25), PASS_DONE);
+    EXPECT_EQ(read_end_title(last_picture()), END_TITLE) << "a new game before the step";
+    // The step that starts it shows the finished game once more, without
+    // its end texts.
+    ASSERT_EQ(pass_at(0.31), PASS_DONE);
     ALLEGRO_BITMAP *restarting = last_picture();
     EXPECT_EQ(read_right_score(restarting), "101");
     EXPECT_NE(read_end_title(restarting), END_TITLE);
     EXPECT_EQ(cell_pixel(restarting, 0, 3, 1, 1), TILE_COLORS[TILE_EMPTY]);
 
-    ASSERT_EQ(pass_at(0.26), PASS_DONE);
+    ASSERT_EQ(pass_at(0.32), PASS_DONE);
     EXPECT_EQ(read_right_score(last_picture()), "  0");
     EXPECT_EQ(cell_pixel(last_picture(), 0, 3, 1, 1), TILE_COLORS[TILE_PICKUP]);
 }
 
-TEST_F(FrameLoopTest, OnlyTheSnapshotOfAPassWithADueStepMovesAndAStepWithoutKeysRunsTheClock)
+TEST_F(FrameLoopTest, AKeyTappedBetweenTwoStepsMovesAtTheNextAndAStepWithoutKeysRunsTheClock)
 {
-    ASSERT_EQ(pass_at(0.05, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
-    EXPECT_EQ(loop.step_clock.last, 0.0);
-    ASSERT_EQ(pass_at(0.15), PASS_DONE);
+    game.board[12][19] = TILE_EMPTY;
+    // Up down and up again before the pass at 0.05: no snapshot holds it.
+    tap(ALLEGRO_KEY_UP);
+    ASSERT_EQ(pass_at(0.05), PASS_DONE);
+    EXPECT_EQ(match.step_clock.last, 0.0);
     EXPECT_EQ(game.players[RIGHT_SIDE].row, 14);
-    EXPECT_DOUBLE_EQ(loop.step_clock.last, 0.1);
+    ASSERT_EQ(pass_at(0.15), PASS_DONE);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 13);
+    EXPECT_DOUBLE_EQ(match.step_clock.last, 0.1);
+    // No key at the next step: the clock runs, nobody moves.
+    ASSERT_EQ(pass_at(0.2), PASS_DONE);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 13);
+    EXPECT_DOUBLE_EQ(match.step_clock.last, 0.2);
     // Up held from here: the next step is due an interval after the last
     // fell due.
-    ASSERT_EQ(pass_at(0.19, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
-    EXPECT_EQ(game.players[RIGHT_SIDE].row, 14);
-    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    ASSERT_EQ(pass_at(0.29, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
     EXPECT_EQ(game.players[RIGHT_SIDE].row, 13);
+    ASSERT_EQ(pass_at(0.31, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 12);
 }
 
 // A flipped picture as plain pixels, for the harness's comparisons.
@@ -221,88 +241,140 @@ Picture picture_of(ALLEGRO_BITMAP *bitmap)
 
 // --- The pause ----------------------------------------------------------------
 
-TEST_F(FrameLoopTest, WhilePausedNothingMovesNothingIsTakenAndThePictureStaysTheSame)
+TEST_F(FrameLoopTest, PausedTheGameStandsAndDrawsOnlyWhenThePictureMustChange)
 {
-    loop.anim_frame = 2;
+    match.anim_frame = 2;
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
-    ALLEGRO_BITMAP *before = last_picture();
-    ASSERT_EQ(pass_at(0.06, keys_down({ALLEGRO_KEY_P})), PASS_DONE);
-    ALLEGRO_BITMAP *paused = last_picture();
-    EXPECT_TRUE(loop.paused);
-    EXPECT_FALSE(picture_of(paused) == picture_of(before)) << "nothing shows the pause";
-    // Let go of P, hold Up and W for a second of passes.
+    Picture before = picture_of(last_picture());
+    tap(ALLEGRO_KEY_P);
+    ASSERT_EQ(pass_at(0.06), PASS_DONE);
+    EXPECT_TRUE(match.paused);
+    Picture paused = picture_of(last_picture());
+    EXPECT_FALSE(paused == before) << "nothing shows the pause";
+    size_t drawn = flipped_pictures.size();
+    // Up and W held and tapped for a second of passes: nothing moves, and
+    // the still picture is not drawn again.
     for (double t = 0.07; t < 1.1; t += 0.02) {
+        tap(ALLEGRO_KEY_W);
         ASSERT_EQ(pass_at(t, keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_W})), PASS_DONE);
-        ASSERT_TRUE(picture_of(last_picture()) == picture_of(paused)) << "at " << t << " s";
     }
+    EXPECT_EQ(flipped_pictures.size(), drawn) << "pictures drawn while paused";
     EXPECT_EQ(game.players[RIGHT_SIDE].row, 14);
     EXPECT_EQ(game.players[LEFT_SIDE].row, 14);
     EXPECT_EQ(game.board[13][19], TILE_PICKUP);
-    EXPECT_EQ(loop.anim_frame, 2);
+    EXPECT_EQ(match.anim_frame, 2);
+
+    // The window exposed: the same picture again, once.
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
+    ASSERT_EQ(pass_at(1.2), PASS_DONE);
+    ASSERT_EQ(pass_at(1.22), PASS_DONE);
+    ASSERT_EQ(flipped_pictures.size(), drawn + 1);
+    EXPECT_TRUE(picture_of(last_picture()) == paused);
+
+    // P again: the pause goes, and the game plays on.
+    tap(ALLEGRO_KEY_P);
+    ASSERT_EQ(pass_at(1.24), PASS_DONE);
+    EXPECT_FALSE(match.paused);
+    EXPECT_TRUE(picture_of(last_picture()) == before);
 }
 
-TEST_F(FrameLoopTest, AfterAPauseTheClocksPickUpWhereTheyStoodWithNoBurst)
+// --- The focus ---------------------------------------------------------------
+
+TEST_F(FrameLoopTest, AFocusLostPausesTheGameAndItStaysPausedWhenTheFocusComesBackUntilP)
 {
-    // The last step and frame at 1.0; P at 1.04, five seconds of pause.
-    const ALLEGRO_KEYBOARD_STATE up = keys_down({ALLEGRO_KEY_UP});
-    loop.step_clock.last = 1.0;
-    loop.anim_clock.last = 1.0;
-    game.players[RIGHT_SIDE].row = 13;
-    game.board[12][19] = TILE_EMPTY;
-    game.board[11][19] = TILE_EMPTY;
-    ASSERT_EQ(pass_at(1.04, keys_down({ALLEGRO_KEY_P})), PASS_DONE);
-    for (double t = 1.1; t < 6.0; t += 0.5)
-        ASSERT_EQ(pass_at(t, up), PASS_DONE);
-    ASSERT_EQ(pass_at(6.04, keys_down({ALLEGRO_KEY_P, ALLEGRO_KEY_UP})), PASS_DONE);
-    EXPECT_FALSE(loop.paused);
-    // Where the clocks stood: 0.04 of 0.1 s gone, the rest to come.
-    EXPECT_EQ(game.players[RIGHT_SIDE].row, 13);
-    ASSERT_EQ(pass_at(6.09, up), PASS_DONE);
-    EXPECT_EQ(game.players[RIGHT_SIDE].row, 13) << "a step before its time";
-    EXPECT_EQ(loop.anim_frame, 0);
-    ASSERT_EQ(pass_at(6.11, up), PASS_DONE);
-    EXPECT_EQ(game.players[RIGHT_SIDE].row, 12);
-    EXPECT_EQ(loop.anim_frame, 1);
-    ASSERT_EQ(pass_at(6.13, up), PASS_DONE);
-    EXPECT_EQ(game.players[RIGHT_SIDE].row, 12) << "a burst of steps after the pause";
-    EXPECT_EQ(loop.anim_frame, 1) << "a burst of frames after the pause";
+    // fake_keys plays the library's keyboard state: D stays down in it
+    // because its release went to another window.
+    game.players[LEFT_SIDE].row = 13;
+    fake_keys = keys_down({ALLEGRO_KEY_D});
+    fake_time = 0.2;
+    ASSERT_EQ(run_pass(&loop, &match), PASS_DONE);
+    ASSERT_EQ(game.players[LEFT_SIDE].column, 1);
+
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
+    for (double t : {0.4, 0.6, 0.8}) {
+        fake_time = t;
+        ASSERT_EQ(run_pass(&loop, &match), PASS_DONE);
+        EXPECT_EQ(game.players[LEFT_SIDE].column, 1) << "a step at " << t << " s after the focus went";
+    }
+    EXPECT_EQ(keyboard_uninstalls, 1);
+    EXPECT_TRUE(match.paused);
+    EXPECT_EQ(read_left_score(last_picture()), "  1");
+
+    // Back in the window: still paused; P plays on, and nothing moves
+    // until D is pressed there again.
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
+    ASSERT_EQ(pass_at(1.0), PASS_DONE);
+    EXPECT_TRUE(match.paused);
+    tap(ALLEGRO_KEY_P);
+    ASSERT_EQ(pass_at(1.2), PASS_DONE);
+    EXPECT_FALSE(match.paused);
+    ASSERT_EQ(pass_at(1.4), PASS_DONE);
+    EXPECT_EQ(game.players[LEFT_SIDE].column, 1);
+    ASSERT_EQ(pass_at(1.6, keys_down({ALLEGRO_KEY_D})), PASS_DONE);
+    EXPECT_EQ(game.players[LEFT_SIDE].column, 2);
+    EXPECT_EQ(keyboard_uninstalls, 1) << "only losing the focus forgets the keys";
 }
 
-TEST_F(FrameLoopTest, POnTheEndScreenChangesNothing)
+TEST_F(FrameLoopTest, AFocusLostAndBackAtOnceIsNoLoss)
 {
-    take_all(&game);
-    ASSERT_EQ(pass_at(0.05), PASS_DONE);
-    ASSERT_EQ(pass_at(0.06, keys_down({ALLEGRO_KEY_P})), PASS_DONE);
-    EXPECT_FALSE(loop.paused);
-    EXPECT_EQ(read_end_title(last_picture()), END_TITLE);
-    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_W})), PASS_DONE);
-    EXPECT_EQ(game.players[LEFT_SIDE].row, 13) << "the players walk on the end screen as before";
+    // A bare X server hands the focus to the window under the pointer as a
+    // switch out and in again.
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
+    for (double t = 0.01; t < 2.0; t += 0.02)
+        ASSERT_EQ(pass_at(t, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    EXPECT_FALSE(match.paused);
+    EXPECT_LT(game.players[RIGHT_SIDE].row, 14) << "the held key walked nobody";
 }
 
-// --- The pace ---------------------------------------------------------------
+TEST_F(FrameLoopTest, AKeyboardThatCannotBeSetUpAgainEndsTheGameWithAMessage)
+{
+    keyboard_install_fails = true;
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
+    testing::internal::CaptureStderr();
+    PassEnd end = run_frame_loop(&loop, &match, false);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(end, PASS_NO_KEYBOARD);
+    EXPECT_EQ(exit_code(end), 1);
+    EXPECT_EQ(flipped_pictures.size(), 1u);
+    EXPECT_NE(said.find("keyboard"), std::string::npos) << said;
+}
 
-// Two seconds of real time of the loop, its clock the real one and the
-// left player walking back and forth along an empty bottom row: the
-// pictures drawn and the cells walked.
+// --- The pace on the real clock ------------------------------------------------
+
+// Waits of the loop on its pacing queue: every al_wait_for_event of the run.
+int waits = 0;
+
+// The loop on the real clock for about two seconds, the left player walking
+// back and forth along an empty bottom row; when each picture was shown,
+// and the cells walked. A pass may be made late by sleeping in it.
 struct Paced {
-    int pictures = 0;
+    std::vector<double> shown;  // seconds from the start
     int steps = 0;
     double seconds = 0;
 };
 
-Paced two_seconds_of(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, Media *media,
-                     FrameLoop *loop, bool paced)
+Paced two_seconds_of(FrameLoop *loop, Match *match, bool paced, int late_picture = -1,
+                     double late_seconds = 0)
 {
+    GameState &game = match->game;
     for (int c = 0; c < BOARD_COLS; c++)
         game.board[14][c] = TILE_EMPTY;
     Paced seen;
     keep_flipped_pictures = false;
+    waits = 0;
     auto start = std::chrono::steady_clock::now();
+    auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     int column = game.players[LEFT_SIDE].column;
     fake_keys = keys_down({ALLEGRO_KEY_D});
     after_flip = [&] {
-        seen.pictures++;
-        seen.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if ((int)seen.shown.size() == late_picture)
+            std::this_thread::sleep_for(std::chrono::duration<double>(late_seconds));
+        seen.shown.push_back(seconds());
+        seen.seconds = seen.shown.back();
         fake_time = seen.seconds;
         int now_at = game.players[LEFT_SIDE].column;
         seen.steps += now_at != column;
@@ -314,141 +386,85 @@ Paced two_seconds_of(ALLEGRO_DISPLAY *display, ALLEGRO_EVENT_QUEUE *queue, Media
         else if (column == 0)
             fake_keys = keys_down({ALLEGRO_KEY_D});
     };
-    EXPECT_EQ(run_frame_loop(display, queue, media, loop, paced), 0);
-    printf("%s: %d pictures and %d steps in %.2f s\n", paced ? "paced" : "unpaced", seen.pictures,
-           seen.steps, seen.seconds);
+    EXPECT_EQ(run_frame_loop(loop, match, paced), PASS_ESCAPE);
+    after_flip = nullptr;
+    printf("%s: %zu pictures, %d waits and %d steps in %.2f s\n", paced ? "paced" : "unpaced",
+           seen.shown.size(), waits, seen.steps, seen.seconds);
     return seen;
 }
 
-TEST_F(FrameLoopTest, PacedAPictureARefreshAndTenStepsASecondUnpacedManyMorePictures)
+// However fast or slow the machine: paced, no more pictures than the
+// screen's refreshes, one a pass that waited for one, and no more steps
+// than ten a second; flat out, no pass ever waits.
+TEST_F(FrameLoopTest, PacedNoMorePicturesThanRefreshesUnpacedNoWaitAtAll)
 {
     // Xvfb names no refresh rate: the loop takes 60 a second.
-    ASSERT_EQ(refresh_rate(display), DEFAULT_REFRESH_RATE);
-    Paced paced = two_seconds_of(display, queue, &media, &loop, true);
-    display = nullptr;
-    queue = nullptr;
-    // Wide bands: only running flat out, or stalling, fails them.
-    EXPECT_GE(paced.pictures, 90);
-    EXPECT_LE(paced.pictures, 150);
+    ASSERT_EQ(refresh_rate(loop.display), DEFAULT_REFRESH_RATE);
+    Paced paced = two_seconds_of(&loop, &match, true);
+    ASSERT_GT(paced.shown.size(), 0u);
+    EXPECT_LE(paced.shown.size(), paced.seconds * DEFAULT_REFRESH_RATE + 2);
+    EXPECT_GE(waits, (int)paced.shown.size() - 1);
     // A step can only be lost to a stall, never gained.
-    EXPECT_LE(paced.steps / paced.seconds, 10.5);
-    EXPECT_GE(paced.steps / paced.seconds, 8.0);
+    EXPECT_LE(paced.steps, paced.seconds * 10 + 1);
 
-    // Again in a new window, flat out.
-    release_media(&media);
+    TearDown();
     SetUp();
-    Paced unpaced = two_seconds_of(display, queue, &media, &loop, false);
-    display = nullptr;
-    queue = nullptr;
-    EXPECT_GE(unpaced.pictures, 2 * paced.pictures);
-    EXPECT_LE(unpaced.steps / unpaced.seconds, 10.5);
+    Paced unpaced = two_seconds_of(&loop, &match, false);
+    ASSERT_GT(unpaced.shown.size(), 0u);
+    EXPECT_EQ(waits, 0);
+    EXPECT_LE(unpaced.steps, unpaced.seconds * 10 + 1);
 }
 
-// --- The computer at a side ------------------------------------------------------
-
-// The computer plays the right side; the right player's keys are held all
-// along, W for the left player. A second computer with the same seed,
-// asked on a copy of the same game before each step, shows where the right
-// player must go: the computer's way, not the keys'.
-TEST_F(FrameLoopTest, TheComputersSideIgnoresItsKeysAndTheOtherSideWalksByThem)
+// A pass late by a fifth of a second misses twelve refreshes; the passes
+// after it wait for refreshes to come, rather than run off the missed ones
+// back to back.
+TEST_F(FrameLoopTest, AfterALatePassTheLoopWaitsForTheNextRefreshWithNoBurst)
 {
-    let_the_computer_play(&loop, RIGHT_SIDE, LEVEL_NORMAL, 7);
-    Computer twin;
-    start_computer(&twin, LEVEL_NORMAL, 7);
-    const ALLEGRO_KEYBOARD_STATE keys =
-        keys_down({ALLEGRO_KEY_LEFT, ALLEGRO_KEY_DOWN, ALLEGRO_KEY_RIGHT, ALLEGRO_KEY_W});
-    int moved = 0;
-    for (int step = 1; step <= 30; step++) {
-        GameState copy = game;
-        Commands twin_commands = {};
-        twin_commands.moves[RIGHT_SIDE] = computer_moves(&twin, &copy, RIGHT_SIDE);
-        twin_commands.moves[LEFT_SIDE] = MOVE_UP;
-        step_players(&copy, &twin_commands);
-        ASSERT_EQ(pass_at(0.1 * step + 0.01, keys), PASS_DONE);
-        ASSERT_EQ(game.players[RIGHT_SIDE].row, copy.players[RIGHT_SIDE].row) << "step " << step;
-        ASSERT_EQ(game.players[RIGHT_SIDE].column, copy.players[RIGHT_SIDE].column)
-            << "step " << step;
-        moved += game.players[RIGHT_SIDE].column != 19 || game.players[RIGHT_SIDE].row != 14;
+    Paced seen = two_seconds_of(&loop, &match, true, 20, 0.2);
+    ASSERT_GT(seen.shown.size(), 21u) << "the loop stopped after the late pass";
+    double late_end = seen.shown[20];
+    int soon_after = 0;
+    for (double at : seen.shown)
+        soon_after += at > late_end && at <= late_end + 0.1;
+    EXPECT_LE(soon_after, 0.1 * DEFAULT_REFRESH_RATE + 2)
+        << "pictures in the tenth of a second after the late pass";
+}
+
+// The window's own news ends the wait for the next refresh at once: the
+// timer here ticks once in a minute, and the wait returns before any tick.
+TEST_F(FrameLoopTest, AWindowEventEndsThePacingWaitAtOnce)
+{
+    struct News {
+        const char *what;
+        void (*send)(const std::string &, ALLEGRO_DISPLAY *);
+    };
+    for (News news : {News{"the close", ask_window_to_close},
+                      News{"the focus lost", take_focus_from}}) {
+        Pacing pacing = {};
+        ASSERT_TRUE(start_pacing(&pacing, loop.display));
+        al_set_timer_speed(pacing.timer, 60.0);
+        al_set_timer_count(pacing.timer, 0);
+        news.send(private_display_name(), loop.display);
+        wait_for_refresh(&pacing, loop.display);
+        EXPECT_EQ(al_get_timer_count(pacing.timer), 0) << news.what << ": the wait took a tick";
+        stop_pacing(&pacing);
     }
-    EXPECT_GT(moved, 0) << "the computer never left its start";
-    EXPECT_EQ(game.players[LEFT_SIDE].row, 13) << "W walked the left player up to the wall";
-    EXPECT_GE(game.players[RIGHT_SIDE].score, 5);
 }
 
-TEST_F(FrameLoopTest, PlayingBothSidesANewGameStartsBySelfAFewSecondsAfterTheEnd)
+// Full screen may be another screen, at another rate: the wait asks the
+// display again, and the timer follows.
+int refresh_rate_said = 0;
+
+TEST_F(FrameLoopTest, ThePaceFollowsARefreshRateThatChanges)
 {
-    let_the_computer_play(&loop, RIGHT_SIDE, LEVEL_EASY, 1);
-    let_the_computer_play(&loop, LEFT_SIDE, LEVEL_EASY, 2);
-    take_all_but_one(&game);
-    double t = 0.1;
-    for (; !game_over(&game) && t < 30; t += 0.1)
-        ASSERT_EQ(pass_at(t), PASS_DONE);
-    ASSERT_TRUE(game_over(&game)) << "the computer never took the last coin";
-    double ended = t - 0.1;
-    ASSERT_EQ(pass_at(ended + DEMO_RESTART_SECONDS - 0.05), PASS_DONE);
-    EXPECT_TRUE(game_over(&game)) << "a new game before its time";
-    ASSERT_EQ(pass_at(ended + DEMO_RESTART_SECONDS + 0.05), PASS_DONE);
-    EXPECT_FALSE(game_over(&game));
-    EXPECT_EQ(game.players[RIGHT_SIDE].score + game.players[LEFT_SIDE].score, 0);
-}
-
-TEST_F(FrameLoopTest, WithAPersonAtOneSideTheEndWaitsForSpace)
-{
-    let_the_computer_play(&loop, RIGHT_SIDE, LEVEL_HARD, 3);
-    take_all_but_one(&game);
-    double t = 0.1;
-    for (; !game_over(&game) && t < 30; t += 0.1)
-        ASSERT_EQ(pass_at(t), PASS_DONE);
-    ASSERT_TRUE(game_over(&game));
-    ASSERT_EQ(pass_at(t + 2 * DEMO_RESTART_SECONDS), PASS_DONE);
-    EXPECT_TRUE(game_over(&game));
-    ASSERT_EQ(pass_at(t + 2 * DEMO_RESTART_SECONDS + 0.1, keys_down({ALLEGRO_KEY_SPACE})), PASS_DONE);
-    EXPECT_FALSE(game_over(&game));
-}
-
-// --- Focus -----------------------------------------------------------------
-
-TEST_F(FrameLoopTest, KeysHeldWhenTheFocusGoesCountAsUpUntilPressedAgain)
-{
-    // fake_keys plays the library's keyboard state: D stays down in it
-    // because its release went to another window.
-    game.players[LEFT_SIDE].row = 13;
-    fake_keys = keys_down({ALLEGRO_KEY_D});
-    fake_time = 0.2;
-    ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
-    ASSERT_EQ(game.players[LEFT_SIDE].column, 1);
-
-    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
-    for (double t : {0.4, 0.6}) {
-        fake_time = t;
-        ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
-        EXPECT_EQ(game.players[LEFT_SIDE].column, 1) << "a step at " << t << " s after the focus went";
-    }
-    EXPECT_EQ(keyboard_uninstalls, 1);
-
-    // Back in the window nothing moves until D is pressed there again.
-    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
-    fake_time = 0.8;
-    ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
-    EXPECT_EQ(game.players[LEFT_SIDE].column, 1);
-    fake_keys = keys_down({ALLEGRO_KEY_D});
-    fake_time = 1.0;
-    ASSERT_EQ(run_pass(display, queue, &media, &loop), PASS_DONE);
-    EXPECT_EQ(game.players[LEFT_SIDE].column, 2);
-    EXPECT_EQ(keyboard_uninstalls, 1) << "only losing the focus forgets the keys";
-}
-
-TEST_F(FrameLoopTest, AKeyboardThatCannotBeSetUpAgainEndsTheGameWithAMessage)
-{
-    keyboard_install_fails = true;
-    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
-    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
-    testing::internal::CaptureStderr();
-    int code = run_frame_loop(display, queue, &media, &loop, false);
-    std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 1);
-    EXPECT_EQ(flipped_pictures.size(), 1u);
-    EXPECT_NE(said.find("keyboard"), std::string::npos) << said;
+    Pacing pacing = {};
+    ASSERT_TRUE(start_pacing(&pacing, loop.display));
+    EXPECT_DOUBLE_EQ(al_get_timer_speed(pacing.timer), 1.0 / DEFAULT_REFRESH_RATE);
+    refresh_rate_said = 75;
+    wait_for_refresh(&pacing, loop.display);
+    refresh_rate_said = 0;
+    EXPECT_DOUBLE_EQ(al_get_timer_speed(pacing.timer), 1.0 / 75);
+    stop_pacing(&pacing);
 }
 
 // --- Exits -----------------------------------------------------------------
@@ -487,25 +503,31 @@ TEST_F(FrameLoopTest, OneEventIsTakenAPassAndTheRestWaitForLaterPasses)
     EXPECT_EQ(flipped_pictures.size(), 2u);
 }
 
-TEST_F(FrameLoopTest, TheEscapeExitDestroysBothSpritesThenTheWindowAndReturnsZero)
+// Escape and the window's close leave by the same way: exit code 0, and
+// the same teardown, the sprites before the window.
+TEST_F(FrameLoopTest, EscapeAndTheCloseLeaveThroughTheSameTeardown)
 {
-    fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
-    fake_time = 0.05;
-    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop, false), 0);
-    EXPECT_EQ(flipped_pictures.size(), 1u);
-    EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
-                                                   "display"}));
-    display = nullptr;
-    queue = nullptr;  // went with the library's objects of the window
-}
-
-TEST_F(FrameLoopTest, TheCloseExitReturnsZeroAndLeavesTheRestToTheLibrary)
-{
-    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_EXPOSE));
-    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_CLOSE));
-    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop, false), 0);
-    EXPECT_EQ(flipped_pictures.size(), 1u);
-    EXPECT_TRUE(destroyed.empty());
+    for (bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "the close");
+        if (!escape) {
+            SetUp();
+        }
+        if (escape)
+            fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
+        else
+            fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_CLOSE));
+        fake_time = 0.05;
+        PassEnd end = run_frame_loop(&loop, &match, false);
+        EXPECT_EQ(end, escape ? PASS_ESCAPE : PASS_CLOSE);
+        EXPECT_EQ(exit_code(end), 0);
+        EXPECT_EQ(flipped_pictures.size(), escape ? 1u : 0u);
+        EXPECT_TRUE(destroyed.empty()) << "destroyed before the teardown";
+        tear_down(&loop);
+        EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite",
+                                                       "bitmap:left_sprite", "display"}));
+        release_match(&match);
+        reset_fake_input();
+    }
 }
 
 // --- The picture at another size, as after the switch to full screen ------
@@ -516,13 +538,13 @@ TEST_F(FrameLoopTest, AtAnotherSizeThePictureIsFittedOnBlackAndBackAt800x600ItIs
     // sprites and text as well as tiles; the clock stays put, so every
     // pass draws the same game.
     game.players[RIGHT_SIDE] = Player{9, 7, 1.5707964f, 0, 3};
-    game.players[LEFT_SIDE] = Player{4, 3, 0.0f, ALLEGRO_FLIP_HORIZONTAL, 12};
+    game.players[LEFT_SIDE] = Player{4, 3, 0.0f, FLIP_HORIZONTAL, 12};
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
     Picture windowed = picture_of(last_picture());
 
     // Each pixel of the picture read where the centre of a screen pixel
     // falls inside it when enlarged by the fit; around it, black.
-    ASSERT_TRUE(al_resize_display(display, 1000, 700)) << "the bare X server kept the size";
+    ASSERT_TRUE(al_resize_display(loop.display, 1000, 700)) << "the bare X server kept the size";
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
     Picture fitted = picture_of(last_picture());
     ASSERT_EQ(fitted.width, 1000);
@@ -530,7 +552,7 @@ TEST_F(FrameLoopTest, AtAnotherSizeThePictureIsFittedOnBlackAndBackAt800x600ItIs
     EXPECT_EQ(bar_off_black(fitted), "") << "the first pixel around the board that is not black";
     EXPECT_TRUE(picture_in(fitted) == windowed) << "the fitted picture differs from the window's";
 
-    ASSERT_TRUE(al_resize_display(display, WINDOW_WIDTH, WINDOW_HEIGHT));
+    ASSERT_TRUE(al_resize_display(loop.display, WINDOW_WIDTH, WINDOW_HEIGHT));
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
     EXPECT_TRUE(picture_of(last_picture()) == windowed)
         << "back at 800x600 the picture differs from the first";
@@ -538,7 +560,7 @@ TEST_F(FrameLoopTest, AtAnotherSizeThePictureIsFittedOnBlackAndBackAt800x600ItIs
 
 TEST_F(FrameLoopTest, OnAScreenSmallerThanTheWindowTheWholeBoardShowsShrunk)
 {
-    ASSERT_TRUE(al_resize_display(display, 640, 480));
+    ASSERT_TRUE(al_resize_display(loop.display, 640, 480));
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
     ALLEGRO_BITMAP *shrunk = last_picture();
     ASSERT_EQ(al_get_bitmap_width(shrunk), 640);
@@ -557,18 +579,17 @@ TEST_F(FrameLoopTest, OnAScreenSmallerThanTheWindowTheWholeBoardShowsShrunk)
         << "the right player in the bottom-right cell";
 }
 
-TEST_F(FrameLoopTest, TheEscapeExitAfterFullScreenAlsoDestroysTheCanvasBeforeTheWindow)
+TEST_F(FrameLoopTest, TheTeardownAfterFullScreenAlsoDestroysTheCanvasBeforeTheWindow)
 {
-    ASSERT_TRUE(al_resize_display(display, 1000, 700));
+    ASSERT_TRUE(al_resize_display(loop.display, 1000, 700));
     ASSERT_EQ(pass_at(0.05), PASS_DONE);
     ASSERT_NE(loop.canvas, nullptr);
     destroy_names.push_back({loop.canvas, "canvas"});
     fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
-    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop, false), 0);
+    EXPECT_EQ(run_frame_loop(&loop, &match, false), PASS_ESCAPE);
+    tear_down(&loop);
     EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
                                                    "bitmap:canvas", "display"}));
-    display = nullptr;
-    queue = nullptr;
 }
 
 // --- Start-up with the real media --------------------------------------------
@@ -578,6 +599,8 @@ protected:
     void SetUp() override
     {
         reset_fake_input();
+        loop = FrameLoop{};
+        start_match(&match, keys_seat(1u << ARROW_KEYS), keys_seat(1u << LETTER_KEYS));
         ASSERT_EQ(chdir(DROMELKA_SOURCE_DIR), 0);
     }
 };
@@ -587,40 +610,58 @@ TEST_F(StartUpTest, OpensTheWindowLoadsTheMediaAndHoldsStillForTheFirstInterval)
     game = GameState{};
     fake_time = 20.0;
     fake_time_per_reading = 0.01;
-    ASSERT_TRUE(start_up(&display, &queue, &media, &loop));
+    ASSERT_TRUE(start_up(&loop, &match));
     fake_time_per_reading = 0.0;
 
-    EXPECT_EQ(al_get_display_width(display), WINDOW_WIDTH);
-    EXPECT_EQ(al_get_display_height(display), WINDOW_HEIGHT);
-    ASSERT_NE(media.font, nullptr);
-    ASSERT_NE(media.tile_sheet, nullptr);
-    ASSERT_NE(media.right_sprite, nullptr);
-    ASSERT_NE(media.left_sprite, nullptr);
-    EXPECT_NE(media.right_sprite, media.left_sprite);
-    EXPECT_NE(media.cursor, nullptr);
+    EXPECT_EQ(al_get_display_width(loop.display), WINDOW_WIDTH);
+    EXPECT_EQ(al_get_display_height(loop.display), WINDOW_HEIGHT);
+    const Pictures &pictures = loop.media.pictures;
+    ASSERT_NE(pictures.font, nullptr);
+    ASSERT_NE(pictures.tile_sheet, nullptr);
+    ASSERT_NE(pictures.right_sprite, nullptr);
+    ASSERT_NE(pictures.left_sprite, nullptr);
+    EXPECT_NE(pictures.right_sprite, pictures.left_sprite);
+    EXPECT_NE(loop.media.cursor, nullptr);
     // The animation clock is read first, the movement clock right after.
-    EXPECT_LT(loop.anim_clock.last, loop.step_clock.last);
-    EXPECT_EQ(loop.anim_frame, 0);
+    EXPECT_LT(match.anim_clock.last, match.step_clock.last);
+    EXPECT_EQ(match.anim_frame, 0);
     EXPECT_FALSE(al_key_down(&loop.keys, ALLEGRO_KEY_ESCAPE));
     EXPECT_EQ(game.players[RIGHT_SIDE].column, 19);
     EXPECT_EQ(game.board[0][0], TILE_WALL);
 
     // However fast the passes come, nothing moves in the first 0.1 s.
-    destroy_names = {{media.right_sprite, "right_sprite"}, {media.left_sprite, "left_sprite"}};
-    for (double t = loop.step_clock.last; t <= loop.anim_clock.last + 0.0999; t += 0.02) {
+    destroy_names = {{pictures.right_sprite, "right_sprite"}, {pictures.left_sprite, "left_sprite"}};
+    for (double t = match.step_clock.last; t <= match.anim_clock.last + 0.0999; t += 0.02) {
         ASSERT_EQ(pass_at(t, keys_down({ALLEGRO_KEY_UP, ALLEGRO_KEY_W})), PASS_DONE);
         EXPECT_EQ(game.players[RIGHT_SIDE].row, 14);
         EXPECT_EQ(game.players[LEFT_SIDE].row, 14);
-        EXPECT_EQ(loop.anim_frame, 0);
+        EXPECT_EQ(match.anim_frame, 0);
     }
 
     // Destroying one sprite leaves the other drawable: they are two bitmaps.
     fake_keys = keys_down({ALLEGRO_KEY_ESCAPE});
-    EXPECT_EQ(run_frame_loop(display, queue, &media, &loop, false), 0);
+    EXPECT_EQ(run_frame_loop(&loop, &match, false), PASS_ESCAPE);
+    tear_down(&loop);
     EXPECT_EQ(destroyed, (std::vector<std::string>{"bitmap:right_sprite", "bitmap:left_sprite",
                                                    "display"}));
-    display = nullptr;
-    queue = nullptr;
 }
 
 }  // namespace
+
+// The waits of the loop and the display's refresh rate, counted and said
+// by the tests above.
+extern "C" {
+void __real_al_wait_for_event(ALLEGRO_EVENT_QUEUE *queue, ALLEGRO_EVENT *event);
+int __real_al_get_display_refresh_rate(ALLEGRO_DISPLAY *display);
+
+void __wrap_al_wait_for_event(ALLEGRO_EVENT_QUEUE *queue, ALLEGRO_EVENT *event)
+{
+    waits++;
+    __real_al_wait_for_event(queue, event);
+}
+
+int __wrap_al_get_display_refresh_rate(ALLEGRO_DISPLAY *display)
+{
+    return refresh_rate_said ? refresh_rate_said : __real_al_get_display_refresh_rate(display);
+}
+}

@@ -1,6 +1,6 @@
 #include "fitted_picture.h"
 
-#include "full_screen.h"
+#include "program/full_screen.h"
 #include "render/render.h"
 
 Picture picture_in(const Picture &window)

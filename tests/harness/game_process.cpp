@@ -15,24 +15,42 @@
 
 #include "wait.h"
 
+namespace {
+
+// A new file under /tmp for one of the game's outputs, open for writing.
+int output_file(const char *what, std::string *path)
+{
+    std::string name = std::string("/tmp/dromelka-") + what + "-XXXXXX";
+    int fd = mkstemp(name.data());
+    if (fd < 0)
+        throw std::runtime_error(std::string("cannot make a file for the game's ") + what);
+    *path = name;
+    return fd;
+}
+
+}  // namespace
+
 GameProcess start_command(const std::vector<std::string> &command, const std::string &folder,
                           const std::string &display, const std::string &path_front,
                           GameSound sound)
 {
+    return start_command(command, folder, display, path_front, game_sound_environment(sound));
+}
+
+GameProcess start_command(const std::vector<std::string> &command, const std::string &folder,
+                          const std::string &display, const std::string &path_front,
+                          const Environment &environment)
+{
     if (command.empty())
         throw std::invalid_argument("start_command needs a program to run");
     GameProcess game;
-    char path[] = "/tmp/dromelka-stderr-XXXXXX";
-    int err = mkstemp(path);
-    if (err < 0)
-        throw std::runtime_error("cannot make a file for the game's stderr");
-    game.stderr_path = path;
+    int err = output_file("stderr", &game.stderr_path);
+    int out = output_file("stdout", &game.stdout_path);
     // Made before fork(): the child only calls what is safe there.
     std::vector<char *> argv;
     for (const std::string &word : command)
         argv.push_back(const_cast<char *>(word.c_str()));
     argv.push_back(nullptr);
-    const auto sound_environment = game_sound_environment(sound);
     const char *old_path = getenv("PATH");
     std::string new_path = path_front + ":" + (old_path ? old_path : "/usr/bin:/bin");
     pid_t pid = fork_tied_child();
@@ -41,7 +59,7 @@ GameProcess start_command(const std::vector<std::string> &command, const std::st
             _exit(126);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
-        dup2(null, 1);
+        dup2(out, 1);
         dup2(err, 2);
         if (display.empty())
             unsetenv("DISPLAY");
@@ -49,12 +67,13 @@ GameProcess start_command(const std::vector<std::string> &command, const std::st
             setenv("DISPLAY", display.c_str(), 1);
         if (!path_front.empty())
             setenv("PATH", new_path.c_str(), 1);
-        for (const auto &[name, value] : sound_environment)
+        for (const auto &[name, value] : environment)
             setenv(name.c_str(), value.c_str(), 1);
         execvp(argv[0], argv.data());
         _exit(127);
     }
     close(err);
+    close(out);
     game.pid = pid;
     return game;
 }
@@ -109,6 +128,11 @@ std::string stderr_of(const GameProcess &game)
     return text_of(game.stderr_path);
 }
 
+std::string stdout_of(const GameProcess &game)
+{
+    return text_of(game.stdout_path);
+}
+
 void discard_game(GameProcess &game)
 {
     if (game.pid > 0) {
@@ -116,9 +140,11 @@ void discard_game(GameProcess &game)
         waitpid(game.pid, nullptr, 0);
         game.pid = -1;
     }
-    if (!game.stderr_path.empty())
-        unlink(game.stderr_path.c_str());
-    game.stderr_path.clear();
+    for (std::string *path : {&game.stderr_path, &game.stdout_path}) {
+        if (!path->empty())
+            unlink(path->c_str());
+        path->clear();
+    }
 }
 
 long resident_kib(pid_t pid)

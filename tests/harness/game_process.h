@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -14,7 +15,11 @@
 struct GameProcess {
     pid_t pid = -1;
     std::string stderr_path;
+    std::string stdout_path;
 };
+
+// What a game's environment gets beside DISPLAY and PATH, name and value.
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // Starts the built game with folder as its working directory. display is
 // the DISPLAY it gets; an empty one leaves DISPLAY unset. Its sound goes to
@@ -28,6 +33,11 @@ GameProcess start_game(const std::string &folder, const std::string &display,
 GameProcess start_command(const std::vector<std::string> &command, const std::string &folder,
                           const std::string &display, const std::string &path_front = "",
                           GameSound sound = SOUND_PRIVATE);
+// The same with the environment of a game on another machine of the test
+// (machine.h) in place of the sound's.
+GameProcess start_command(const std::vector<std::string> &command, const std::string &folder,
+                          const std::string &display, const std::string &path_front,
+                          const Environment &environment);
 
 struct Ending {
     bool ended = false;     // false: still running when the wait gave up
@@ -44,6 +54,7 @@ bool has_ended(pid_t pid);
 Ending wait_for_end(GameProcess &game, double seconds);
 
 std::string stderr_of(const GameProcess &game);
+std::string stdout_of(const GameProcess &game);
 
 // The whole text of a file; empty when it cannot be read.
 std::string text_of(const std::string &path);
@@ -52,5 +63,5 @@ std::string text_of(const std::string &path);
 long resident_kib(pid_t pid);
 
 // Ends the game if it still runs (a test that failed half way) and removes
-// its stderr file.
+// its stderr and stdout files.
 void discard_game(GameProcess &game);

@@ -12,17 +12,6 @@
 
 namespace {
 
-pid_t xvfb_pid = -1;
-
-void stop_xvfb()
-{
-    if (xvfb_pid > 0) {
-        kill(xvfb_pid, SIGTERM);
-        waitpid(xvfb_pid, nullptr, 0);
-        xvfb_pid = -1;
-    }
-}
-
 // The screen's size: 1024x768, or WIDTHxHEIGHT from DROMELKA_TEST_SCREEN
 // for the tests that need a screen of a given size.
 std::string screen_size()
@@ -31,7 +20,17 @@ std::string screen_size()
     return std::string(size && *size ? size : "1024x768") + "x24";
 }
 
-std::string start_xvfb()
+// The process's own, stopped at exit.
+Xvfb own_xvfb;
+
+void stop_own_xvfb()
+{
+    stop_xvfb(&own_xvfb);
+}
+
+}  // namespace
+
+Xvfb start_xvfb()
 {
     std::string screen = screen_size();
     int fds[2];
@@ -50,24 +49,36 @@ std::string start_xvfb()
         _exit(127);
     }
     close(fds[1]);
-    xvfb_pid = pid;
-    atexit(stop_xvfb);
     // Xvfb writes its display number once it takes connections.
     std::string number;
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
-    if (number.empty())
+    Xvfb xvfb{pid, ":" + number};
+    if (number.empty()) {
+        stop_xvfb(&xvfb);
         throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
-    return ":" + number;
+    }
+    return xvfb;
 }
 
-}  // namespace
+void stop_xvfb(Xvfb *xvfb)
+{
+    if (xvfb->pid > 0) {
+        kill(xvfb->pid, SIGTERM);
+        waitpid(xvfb->pid, nullptr, 0);
+        xvfb->pid = -1;
+    }
+}
 
 const std::string &private_display_name()
 {
-    static const std::string name = start_xvfb();
+    static const std::string name = [] {
+        own_xvfb = start_xvfb();
+        atexit(stop_own_xvfb);
+        return own_xvfb.name;
+    }();
     return name;
 }
 

@@ -27,8 +27,8 @@ std::string make_folder(const char *pattern)
     return name;
 }
 
-// The HOME of every game a test starts, made on first use and removed when
-// this process ends.
+// The HOME of every game a test starts on its own machine, made on first
+// use and removed when this process ends.
 std::string home_folder;
 
 void remove_home()
@@ -39,19 +39,11 @@ void remove_home()
 const std::string &game_home()
 {
     if (home_folder.empty()) {
-        home_folder = make_folder("dromelka-home-XXXXXX");
-        // Read by Allegro from $HOME: no driver but PulseAudio.
-        std::ofstream(home_folder + "/allegro5rc") << "[audio]\ndriver = pulseaudio\n";
-        fs::create_directories(home_folder + "/.config/pulse");
-        std::ofstream(home_folder + "/.config/pulse/client.conf") << "autospawn = no\n";
+        home_folder = make_game_home();
         atexit(remove_home);
     }
     return home_folder;
 }
-
-pid_t server_pid = -1;
-pid_t listener_pid = -1;
-std::string server_folder;
 
 void stop(pid_t *pid)
 {
@@ -62,12 +54,12 @@ void stop(pid_t *pid)
     }
 }
 
-void stop_server()
+// The process's own, stopped at exit.
+SoundServer own_server;
+
+void stop_own_server()
 {
-    stop(&listener_pid);
-    stop(&server_pid);
-    if (!server_folder.empty())
-        fs::remove_all(server_folder);
+    stop_sound_server(&own_server);
 }
 
 bool accepts(const std::string &socket_path)
@@ -106,18 +98,31 @@ pid_t start_listener(const std::string &server)
     return pid;
 }
 
-std::string start_server()
+}  // namespace
+
+std::string make_game_home()
 {
-    server_folder = make_folder("dromelka-sound-XXXXXX");
-    std::string socket_path = server_folder + "/native";
+    std::string home = make_folder("dromelka-home-XXXXXX");
+    // Read by Allegro from $HOME: no driver but PulseAudio.
+    std::ofstream(home + "/allegro5rc") << "[audio]\ndriver = pulseaudio\n";
+    fs::create_directories(home + "/.config/pulse");
+    std::ofstream(home + "/.config/pulse/client.conf") << "autospawn = no\n";
+    return home;
+}
+
+SoundServer start_sound_server()
+{
+    SoundServer made;
+    made.folder = make_folder("dromelka-sound-XXXXXX");
+    std::string socket_path = made.folder + "/native";
     std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket_path;
     pid_t pid = fork_tied_child();
     if (pid == 0) {
         // Nothing of the person's set-up is read or written, and the
         // server finds no desktop session to join.
-        setenv("HOME", server_folder.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", server_folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (server_folder + "/.config").c_str(), 1);
+        setenv("HOME", made.folder.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", made.folder.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (made.folder + "/.config").c_str(), 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         unsetenv("DISPLAY");
         if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
@@ -128,16 +133,25 @@ std::string start_server()
                (char *)nullptr);
         _exit(127);
     }
-    server_pid = pid;
-    atexit(stop_server);
-    if (!wait_until([&] { return accepts(socket_path); }, "the private sound server", 30))
+    made.server = pid;
+    if (!wait_until([&] { return accepts(socket_path); }, "the private sound server", 30)) {
+        stop_sound_server(&made);
         throw std::runtime_error("the private PulseAudio did not start (is the pulseaudio "
                                  "package installed?)");
-    listener_pid = start_listener("unix:" + socket_path);
-    return "unix:" + socket_path;
+    }
+    made.address = "unix:" + socket_path;
+    made.listener = start_listener(made.address);
+    return made;
 }
 
-}  // namespace
+void stop_sound_server(SoundServer *server)
+{
+    stop(&server->listener);
+    stop(&server->server);
+    if (!server->folder.empty())
+        fs::remove_all(server->folder);
+    server->folder.clear();
+}
 
 std::string pactl(const std::string &server, const std::string &arguments)
 {
@@ -186,19 +200,30 @@ void stop_pulse_tool(PulseTool *tool)
 
 const std::string &private_sound_server()
 {
-    static const std::string address = start_server();
+    static const std::string address = [] {
+        own_server = start_sound_server();
+        atexit(stop_own_server);
+        return own_server.address;
+    }();
     return address;
+}
+
+std::vector<std::pair<std::string, std::string>> game_sound_environment(
+    GameSound sound, const std::string &server, const std::string &home)
+{
+    return {
+        {"HOME", home},
+        {"XDG_STATE_HOME", home + "/.local/state"},
+        {"PULSE_CLIENTCONFIG", home + "/.config/pulse/client.conf"},
+        {"PULSE_SERVER", sound == SOUND_PRIVATE ? server : "unix:" + home + "/no-server-here"},
+    };
 }
 
 std::vector<std::pair<std::string, std::string>> game_sound_environment(GameSound sound)
 {
     const std::string &home = game_home();
-    return {
-        {"HOME", home},
-        {"PULSE_CLIENTCONFIG", home + "/.config/pulse/client.conf"},
-        {"PULSE_SERVER",
-         sound == SOUND_PRIVATE ? private_sound_server() : "unix:" + home + "/no-server-here"},
-    };
+    return game_sound_environment(sound, sound == SOUND_PRIVATE ? private_sound_server() : "",
+                                  home);
 }
 
 void use_no_sound_server()

@@ -10,20 +10,45 @@
 
 #include <sys/types.h>
 
-// The server's address for PULSE_SERVER ("unix:/tmp/.../native"), started
-// on first use and stopped when this process ends.
+// A PulseAudio that a test started: its children, its folder (socket,
+// settings) and its address for PULSE_SERVER ("unix:/tmp/.../native"). Its
+// children go away with the test process however that ends.
+struct SoundServer {
+    pid_t server = -1;
+    pid_t listener = -1;  // keeps its sink as quick as a card's, see private_sound.cpp
+    std::string folder;
+    std::string address;
+};
+// Starts one and waits until it takes connections.
+SoundServer start_sound_server();
+// Stops it and removes its folder.
+void stop_sound_server(SoundServer *server);
+
+// The address of the test process's own server, started on first use and
+// stopped when this process ends: the one every game plays to unless a test
+// plays games on more than one machine (machine.h).
 const std::string &private_sound_server();
 
 // What a game started by a test is given: a sound server of its own, or
 // none at all.
 enum GameSound { SOUND_PRIVATE, SOUND_NONE };
 
-// The environment for such a game: HOME a folder of the harness's own,
-// whose Allegro configuration names PulseAudio as the only sound driver, so
-// that the library never falls back to the machine's card; PulseAudio's
-// client told not to start a server of its own; and PULSE_SERVER the
-// private server, or for none an address where nothing listens.
+// A folder for the HOME of games: its Allegro configuration names
+// PulseAudio as the only sound driver, so that the library never falls back
+// to the machine's card, and PulseAudio's client is told not to start a
+// server of its own. The caller removes it.
+std::string make_game_home();
+
+// The environment for such a game: HOME the harness's own folder (one for
+// all the games of the test process, removed when it ends), XDG_STATE_HOME
+// in it, so that what a game keeps stays there; PulseAudio's client told
+// not to start a server; and PULSE_SERVER the private server, or for none
+// an address where nothing listens.
 std::vector<std::pair<std::string, std::string>> game_sound_environment(GameSound sound);
+// The same with a HOME made by make_game_home and a server's address of the
+// caller's (ignored for SOUND_NONE).
+std::vector<std::pair<std::string, std::string>> game_sound_environment(
+    GameSound sound, const std::string &server, const std::string &home);
 
 // A program of PulseAudio's utilities (parec, pactl) run on a sound server,
 // its standard output to be read from output, its errors dropped. It goes

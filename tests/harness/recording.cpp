@@ -9,10 +9,14 @@
 
 #include "wait.h"
 
-Recording::Recording()
+Recording::Recording() : Recording(private_sound_server())
+{
+}
+
+Recording::Recording(const std::string &server)
 {
     // A short latency, so that a mark falls close to the moment it is taken.
-    recorder_ = start_pulse_tool(private_sound_server(),
+    recorder_ = start_pulse_tool(server,
                                  {"parec", "--device=null.monitor", "--raw", "--format=s16le",
                                   "--rate=" + std::to_string(RECORDING_RATE), "--channels=1",
                                   "--latency-msec=10"});

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "listening.h"
@@ -11,8 +12,10 @@
 
 class Recording {
 public:
-    // Starts recording everything the private server plays from now on.
+    // Starts recording everything the private server plays from now on, or
+    // the server named (such as another machine's, machine.h).
     Recording();
+    explicit Recording(const std::string &server);
     ~Recording();
     Recording(const Recording &) = delete;
     Recording &operator=(const Recording &) = delete;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/board.h"
+#include "render/render.h"
 #include "game_facts.h"
 #include "picture.h"
 

@@ -1,6 +1,6 @@
 #include "scene.h"
 
-#include "game/board.h"
+#include "render/render.h"
 
 #include <cstdio>
 #include <sstream>
@@ -244,4 +244,28 @@ std::string score_text(int score)
     char text[16];
     snprintf(text, sizeof text, "%3d", score);
     return text;
+}
+
+// Pixels of the end texts' off-white in the middle of the board, where the
+// pause is written large; the board itself has none of that colour.
+static int pause_pixels(const Scene &scene)
+{
+    int count = 0;
+    for (int y = 200; y < 360; y++)
+        for (int x = 280; x < 520; x++)
+            count += scene.picture.at(x, y) == END_WHITE;
+    return count;
+}
+
+bool pause_shown(const Scene &scene)
+{
+    return pause_pixels(scene) > 300;
+}
+
+int score_read(const std::string &text)
+{
+    int score = -1, used = 0;
+    if (sscanf(text.c_str(), "%d%n", &score, &used) != 1 || used != (int)text.size())
+        return -1;
+    return score;
 }

@@ -48,3 +48,9 @@ std::string describe(const PlayerSeen &player);
 
 // The score as "%3d" writes it.
 std::string score_text(int score);
+
+// "PAUZA" written large over the middle of the board.
+bool pause_shown(const Scene &scene);
+
+// The score a text shows; -1 for a text that is no score.
+int score_read(const std::string &text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -37,15 +38,21 @@ GameSession::GameSession(const std::string &folder, FocusBy focus)
 {
 }
 
-GameSession::GameSession(const GameStart &start) : read_pause_seconds_(start.read_pause_seconds)
+GameSession::GameSession(const GameStart &start)
+    : x_(start.machine ? start.machine->x() : test_connection()),
+      read_pause_seconds_(start.read_pause_seconds)
 {
     start_allegro();
     std::vector<std::string> command = start.command_prefix;
     command.insert(command.end(), start.command.begin(), start.command.end());
-    game_ = start_command(command, start.folder, private_display_name(), start.path_front,
-                          start.sound);
+    if (start.machine)
+        game_ = start_command(command, start.folder, start.machine->display(), start.path_front,
+                              start.machine->game_environment(start.sound));
+    else
+        game_ = start_command(command, start.folder, private_display_name(), start.path_front,
+                              start.sound);
     try {
-        window_ = find_window_of(game_.pid, start.window_seconds);
+        window_ = find_window_of(game_.pid, start.window_seconds, x_);
         if (window_ == NO_WINDOW) {
             Ending ending = wait_for_end(1);
             throw NotShown("the game's window did not appear (the game: " +
@@ -54,7 +61,7 @@ GameSession::GameSession(const GameStart &start) : read_pause_seconds_(start.rea
         }
         // The pointer over the window, which then has the keyboard.
         if (start.focus == FOCUS_BY_TEST)
-            point_into(window_, 400, 300);
+            point_into(window_, 400, 300, x_);
         wait_for([](const Scene &s) { return s.right.found && s.left.found; },
                  "the first picture with both players", start.first_picture_seconds);
     } catch (...) {
@@ -66,7 +73,7 @@ GameSession::GameSession(const GameStart &start) : read_pause_seconds_(start.rea
 GameSession::~GameSession()
 {
     for (Key key : held_)
-        release_key(key);
+        release_key(key, x_);
     discard_game(game_);
 }
 
@@ -75,7 +82,7 @@ Scene GameSession::scene()
     // Stamped before the capture: the reading may take a while on a busy
     // machine, and what counts is when the window showed the picture.
     auto taken = std::chrono::steady_clock::now().time_since_epoch();
-    Scene scene = read_scene(picture_in(capture(window_)));
+    Scene scene = read_scene(picture_in(capture(window_, x_)));
     scene.taken = std::chrono::duration<double>(taken).count();
     return scene;
 }
@@ -120,14 +127,21 @@ Scene GameSession::wait_frames(int frames)
 
 void GameSession::hold(Key key)
 {
-    press_key(key);
+    press_key(key, x_);
     held_.push_back(key);
 }
 
 void GameSession::let_go(Key key)
 {
-    release_key(key);
+    release_key(key, x_);
     held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
+}
+
+void GameSession::tap(Key key, double down_seconds)
+{
+    press_key(key, x_);
+    std::this_thread::sleep_for(std::chrono::duration<double>(down_seconds));
+    release_key(key, x_);
 }
 
 void GameSession::let_go_all()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "machine.h"
 #include "scene.h"
 #include "x_display.h"
 
@@ -46,6 +47,10 @@ struct GameStart {
     std::vector<std::string> command_prefix;
     // A sound server of the test's own, or none (private_sound.h).
     GameSound sound = SOUND_PRIVATE;
+    // The machine the game runs on, for a game over the network between
+    // machines of the test (machine.h): its X server, its sound server when
+    // the game has one, its HOME. None: the test process's own.
+    const Machine *machine = nullptr;
     double window_seconds = WINDOW_SECONDS;
     double first_picture_seconds = SHOW_SECONDS;
     // Between two pictures read in a wait: short, unless the game (under
@@ -66,6 +71,8 @@ public:
 
     WindowId window() const { return window_; }
     GameProcess &process() { return game_; }
+    // The test's connection to the X server the game shows on.
+    XConnection x() const { return x_; }
 
     Scene scene();
     // Reads pictures until done holds for one; fails the test with what,
@@ -88,11 +95,14 @@ public:
     void hold(Key key);
     void let_go(Key key);
     void let_go_all();
+    // Down and up again after the given time, as a quick finger does.
+    void tap(Key key, double down_seconds = 0.02);
 
     Ending wait_for_end(double seconds = SHOW_SECONDS);
 
 private:
     GameProcess game_;
+    XConnection x_;
     WindowId window_ = NO_WINDOW;
     double read_pause_seconds_;
     std::vector<Key> held_;

@@ -16,7 +16,11 @@ namespace {
 
 Display *x_connection();
 
-int last_x_error = 0;
+// Of whichever connection: the handler is the process's, and each check
+// syncs its own connection before it reads this. The handler runs in the
+// thread that syncs, so a test that reads two displays at once, one a
+// thread, reads its own errors.
+thread_local int last_x_error = 0;
 
 int remember_x_error(Display *, XErrorEvent *event)
 {
@@ -24,9 +28,9 @@ int remember_x_error(Display *, XErrorEvent *event)
     return 0;
 }
 
-Atom atom(const char *name)
+Atom atom(const char *name, Display *d = x_connection())
 {
-    return XInternAtom(x_connection(), name, False);
+    return XInternAtom(d, name, False);
 }
 
 Rgba from_argb(unsigned long argb)
@@ -53,12 +57,28 @@ Display *x_connection()
 
 }  // namespace
 
-_XDisplay *test_connection()
+XConnection test_connection()
 {
     return x_connection();
 }
 
-std::vector<unsigned long> cardinals(WindowId window, const char *name, unsigned long type)
+XConnection connect_to_display(const std::string &name)
+{
+    Display *d = XOpenDisplay(name.c_str());
+    if (!d)
+        throw std::runtime_error("cannot connect to " + name);
+    XSetErrorHandler(remember_x_error);
+    return d;
+}
+
+void disconnect_from_display(XConnection x)
+{
+    if (x)
+        XCloseDisplay(x);
+}
+
+std::vector<unsigned long> cardinals(WindowId window, const char *name, unsigned long type,
+                                     XConnection x)
 {
     // Xlib hands 32-bit items over as longs.
     std::vector<unsigned long> items;
@@ -66,7 +86,7 @@ std::vector<unsigned long> cardinals(WindowId window, const char *name, unsigned
     int format;
     unsigned long count, remaining;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(x_connection(), window, atom(name), 0, 1 << 20, False, type,
+    if (XGetWindowProperty(x, window, atom(name, x), 0, 1 << 20, False, type,
                            &actual_type, &format, &count, &remaining, &data) == Success &&
         data && format == 32) {
         unsigned long *values = reinterpret_cast<unsigned long *>(data);
@@ -94,36 +114,35 @@ std::string utf8_property(WindowId window, const char *name)
     return text;
 }
 
-bool window_exists(WindowId window)
+bool window_exists(WindowId window, XConnection x)
 {
     XWindowAttributes attributes;
     last_x_error = 0;
-    bool ok = XGetWindowAttributes(x_connection(), window, &attributes);
-    XSync(x_connection(), False);
+    bool ok = XGetWindowAttributes(x, window, &attributes);
+    XSync(x, False);
     return ok && last_x_error == 0;
 }
 
-bool is_viewable(WindowId window)
+bool is_viewable(WindowId window, XConnection x)
 {
     XWindowAttributes attributes{};
-    return XGetWindowAttributes(x_connection(), window, &attributes) &&
-           attributes.map_state == IsViewable;
+    return XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 namespace {
 
 // The viewable window of the process in the window's tree, depth first.
-WindowId find_in_tree(WindowId window, pid_t pid)
+WindowId find_in_tree(WindowId window, pid_t pid, Display *d)
 {
-    std::vector<unsigned long> owner = cardinals(window, "_NET_WM_PID", XA_CARDINAL);
-    if (owner.size() == 1 && pid_t(owner[0]) == pid && is_viewable(window))
+    std::vector<unsigned long> owner = cardinals(window, "_NET_WM_PID", XA_CARDINAL, d);
+    if (owner.size() == 1 && pid_t(owner[0]) == pid && is_viewable(window, d))
         return window;
     Window root, parent, *children = nullptr;
     unsigned count = 0;
     WindowId found = NO_WINDOW;
-    if (XQueryTree(x_connection(), window, &root, &parent, &children, &count))
+    if (XQueryTree(d, window, &root, &parent, &children, &count))
         for (unsigned i = 0; i < count && found == NO_WINDOW; i++)
-            found = find_in_tree(children[i], pid);
+            found = find_in_tree(children[i], pid, d);
     if (children)
         XFree(children);
     return found;
@@ -131,13 +150,12 @@ WindowId find_in_tree(WindowId window, pid_t pid)
 
 }  // namespace
 
-WindowId find_window_of(pid_t pid, double seconds)
+WindowId find_window_of(pid_t pid, double seconds, XConnection d)
 {
-    Display *d = x_connection();
     WindowId found = NO_WINDOW;
     wait_until(
         [&] {
-            found = find_in_tree(DefaultRootWindow(d), pid);
+            found = find_in_tree(DefaultRootWindow(d), pid, d);
             return found != NO_WINDOW || has_ended(pid);
         },
         "the window of process " + std::to_string(pid), seconds, 0.02);
@@ -164,19 +182,18 @@ WindowClass window_class(WindowId window)
     return names;
 }
 
-void window_size(WindowId window, int *width, int *height)
+void window_size(WindowId window, int *width, int *height, XConnection x)
 {
     XWindowAttributes attributes{};
-    XGetWindowAttributes(x_connection(), window, &attributes);
+    XGetWindowAttributes(x, window, &attributes);
     *width = attributes.width;
     *height = attributes.height;
 }
 
-Picture capture(WindowId window)
+Picture capture(WindowId window, XConnection d)
 {
-    Display *d = x_connection();
     int width, height;
-    window_size(window, &width, &height);
+    window_size(window, &width, &height, d);
     last_x_error = 0;
     XImage *image = XGetImage(d, window, 0, 0, width, height, AllPlanes, ZPixmap);
     XSync(d, False);
@@ -253,29 +270,27 @@ void move_pointer(WindowId window, int x, int y)
     XSync(d, False);
 }
 
-void point_into(WindowId window, int x, int y)
+void point_into(WindowId window, int x, int y, XConnection d)
 {
-    Display *d = x_connection();
     XWarpPointer(d, None, window, 0, 0, 0, 0, x, y);
     XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
     XSync(d, False);
 }
 
-static void send_key(Key key, bool down)
+static void send_key(Key key, bool down, Display *d)
 {
-    Display *d = x_connection();
     XTestFakeKeyEvent(d, XKeysymToKeycode(d, key), down, CurrentTime);
     XSync(d, False);
 }
 
-void press_key(Key key)
+void press_key(Key key, XConnection x)
 {
-    send_key(key, true);
+    send_key(key, true, x);
 }
 
-void release_key(Key key)
+void release_key(Key key, XConnection x)
 {
-    send_key(key, false);
+    send_key(key, false, x);
 }
 
 void ask_to_close(WindowId window)

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Packages one commit twice with scripts/package-deb, in two build folders and
-# seconds apart, with SOURCE_DATE_EPOCH unset as a person would run it, and
-# checks that the two .deb files are the same bytes and are named after the
-# project's version. On a difference it names the archive member, and inside
-# the control and data archives the entry, that differ.
-# Usage: deb_reproducible_test.sh SOURCE_DIR WORK_DIR VERSION
+# Packages one commit a second time with scripts/package-deb, in a build
+# folder of its own and at least seconds after the first (the package the
+# .deb test built, FIRST_BUILD), with SOURCE_DATE_EPOCH unset as a person
+# would run it, and checks that the two .deb files are the same bytes and
+# are named after the project's version. On a difference it names the
+# archive member, and inside the control and data archives the entry, that
+# differ.
+# Usage: deb_reproducible_test.sh SOURCE_DIR WORK_DIR VERSION FIRST_BUILD
 set -euo pipefail
-source=$1 work=$2 version=$3
+source=$1 work=$2 version=$3 first_build=$4
 
 fail() {
     echo "FAIL: $*" >&2
@@ -16,11 +18,11 @@ fail() {
 rm -rf "$work"
 mkdir -p "$work"
 unset SOURCE_DATE_EPOCH
-for run in first second; do
-    [ "$run" = second ] && sleep 2
-    "$source/scripts/package-deb" "$work/$run" >"$work/$run.log" 2>&1 ||
-        { cat "$work/$run.log" >&2; fail "scripts/package-deb failed in $work/$run"; }
-done
+[ -d "$first_build" ] || fail "no first package in $first_build: the .deb test builds it"
+ln -s "$first_build" "$work/first"
+sleep 2
+"$source/scripts/package-deb" "$work/second" >"$work/second.log" 2>&1 ||
+    { cat "$work/second.log" >&2; fail "scripts/package-deb failed in $work/second"; }
 
 name=dromelka_${version}_$(dpkg --print-architecture).deb
 for run in first second; do

@@ -91,16 +91,23 @@ struct Script {
     }
 
     // Gives the keyboard focus to the root window, as when another window
-    // takes it, and back to the game's window; each time waits for three new
-    // pictures, by which the game has taken the news from its queue.
+    // takes it, which pauses the game, and back to the game's window, where
+    // P plays on.
     void focus_away_and_back()
     {
-        for (WindowId window : {root_window(), game.window()}) {
-            give_focus(window);
-            Picture picture = game.scene().picture;
-            for (int i = 0; i < 3; i++)
-                picture = new_picture_after(picture, "after a change of focus");
-        }
+        // The pointer goes where the focus goes, as a person's does: left
+        // over the game's window while the root window holds the focus, it
+        // would hand that window the keys (X's pointer focus), and the focus
+        // given back would come first as a switch out.
+        move_pointer(root_window(), 1000, 740);
+        give_focus(root_window());
+        wait_while_running(game, pause_shown, "\"PAUZA\" once the focus went", START_SECONDS);
+        give_focus(game.window());
+        key_presses++;
+        game.tap(XK_p);
+        wait_while_running(
+            game, [](const Scene &s) { return !pause_shown(s); }, "the pause gone after P",
+            START_SECONDS);
     }
 
     Ending play()

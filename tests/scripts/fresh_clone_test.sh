@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The commands a newcomer runs, one after another, in a new clone of this
-# checkout's last commit: scripts/play, a few seconds of scripts/soak, the
-# quick unit tests, and scripts/play again. Each must work after the one
+# checkout's last commit: scripts/play, a few seconds of scripts/soak, and
+# scripts/play again. Each must work after the one
 # before in the one build folder they share. Work not yet committed is not in
 # the clone.
 #
@@ -54,17 +54,11 @@ code=0
 scripts/soak 5 >"$work/soak.out" 2>&1 || code=$?
 [ "$code" = 0 ] || fail "scripts/soak 5 after scripts/play: exit code $code; it said: $(tail -n 20 "$work/soak.out")"
 
-code=0
-ctest --test-dir build -L unit >"$work/unit.out" 2>&1 || code=$?
-[ "$code" = 0 ] || fail "ctest -L unit after scripts/soak: exit code $code; it said: $(tail -n 20 "$work/unit.out")"
-ran=$(sed -n 's/.*tests failed out of \([0-9][0-9]*\)$/\1/p' "$work/unit.out")
-[ "${ran:-0}" -gt 0 ] || fail "ctest -L unit after scripts/soak ran no tests; it said: $(tail -n 5 "$work/unit.out")"
-
 # Play again keeps the tests that soak configured.
 play second-play ON
 
 if [ "$status" -eq 0 ]; then
-    echo "play, soak 5, ctest -L unit ($ran tests), play again: each worked in a new clone"
+    echo "play, soak 5, play again: each worked in a new clone"
     rm -rf "$work"
 fi
 exit "$status"

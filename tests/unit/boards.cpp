@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "game/commands.h"
-#include "game/rules.h"
+#include "rules/commands.h"
+#include "rules/step.h"
 
 bool open_cell(const Board board, int row, int column)
 {

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "game/game_state.h"
+#include "rules/game_state.h"
 
 // Steps from (row, column) to every cell, -1 where no way leads: a plain
 // breadth-first search over the cells that are not walls.

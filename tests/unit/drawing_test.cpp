@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game_state.h"
+#include "rules/game_state.h"
+#include "match/match.h"
 #include "render/render.h"
 #include "fakes/fixtures.h"
 #include "harness/game_facts.h"
@@ -34,16 +35,13 @@ protected:
     void TearDown() override
     {
         al_destroy_bitmap(picture);
-        al_destroy_font(media.font);
-        al_destroy_bitmap(media.tile_sheet);
-        al_destroy_bitmap(media.right_sprite);
-        al_destroy_bitmap(media.left_sprite);
+        release_media(&media);
     }
 
     void draw(int anim_frame)
     {
-        draw_board(&media, &game);
-        draw_players(&media, &game, anim_frame);
+        draw_board(&media.pictures, game.board);
+        draw_players(&media.pictures, &game, anim_frame);
         al_hold_bitmap_drawing(false);
     }
 
@@ -95,9 +93,9 @@ struct Facing {
 // the centre of its cell.
 const Facing FACINGS[] = {
     {"right", 0, 0.0f, 7, 7},
-    {"left", ALLEGRO_FLIP_HORIZONTAL, 0.0f, 32, 7},
+    {"left", FLIP_HORIZONTAL, 0.0f, 32, 7},
     {"down", 0, 1.57f, 32, 7},
-    {"up", ALLEGRO_FLIP_VERTICAL, 4.71f, 32, 32},
+    {"up", FLIP_VERTICAL, 4.71f, 32, 32},
 };
 
 TEST_F(Drawing, PlayersAreCentredTintedFlippedAndTurnedToTheirFacing)
@@ -171,7 +169,7 @@ TEST_F(Drawing, ScoresArePaddedToThreeDigitsAtFixedPlacesInThePlayersColours)
             left_player.score = left.score;
             right_player.score = right.score;
             al_clear_to_color(al_map_rgb(0, 0, 0));
-            draw_scores(&media, &game);
+            draw_scores(&media.pictures, &game);
             EXPECT_EQ(read_left_score(picture), left.text);
             EXPECT_EQ(read_right_score(picture), right.text);
         }
@@ -181,7 +179,7 @@ TEST_F(Drawing, ScoresArePaddedToThreeDigitsAtFixedPlacesInThePlayersColours)
 TEST_F(Drawing, EndTextsStandInTheTopRow)
 {
     al_clear_to_color(al_map_rgb(0, 0, 0));
-    draw_end_screen(&media);
+    draw_end_screen(&media.pictures);
     EXPECT_EQ(read_end_title(picture), END_TITLE);
     EXPECT_EQ(read_end_hint(picture), END_HINT);
     // The end texts are a touch off white: blue 250.

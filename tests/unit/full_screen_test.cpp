@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "full_screen.h"
+#include "program/full_screen.h"
 
 namespace {
 

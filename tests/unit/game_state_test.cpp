@@ -6,7 +6,7 @@
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 
-#include "game/game_state.h"
+#include "rules/game_state.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void expect_start_state()
             ASSERT_EQ(game.board[r][c], INITIAL_BOARD[r][c]) << "cell (" << r << ", " << c << ")";
     EXPECT_EQ(right_player.row, 14);
     EXPECT_EQ(right_player.column, 19);
-    EXPECT_EQ(right_player.flags, ALLEGRO_FLIP_HORIZONTAL);
+    EXPECT_EQ(right_player.flags, FLIP_HORIZONTAL);
     EXPECT_EQ(right_player.angle, 0.0f);
     EXPECT_EQ(right_player.score, 0);
     EXPECT_EQ(left_player.row, 14);
@@ -94,7 +94,7 @@ TEST(ResetGame, GivesTheStartStateFromAPlayedGame)
     reset_game(&game);
     game.board[0][2] = TILE_EMPTY;
     game.board[7][7] = TILE_EMPTY;
-    game.players[RIGHT_SIDE] = Player{3, 5, 4.71f, ALLEGRO_FLIP_VERTICAL, 120};
+    game.players[RIGHT_SIDE] = Player{3, 5, 4.71f, FLIP_VERTICAL, 120};
     game.players[LEFT_SIDE] = Player{8, 2, 1.57f, 0, 70};
 
     reset_game(&game);

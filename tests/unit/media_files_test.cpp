@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "game/board.h"
+#include "match/match.h"
+#include "render/render.h"
 #include "harness/game_facts.h"
 #include "harness/listening.h"
 #include "harness/private_sound.h"
+#include "match/match.h"
 #include "render/render.h"
 
 static const std::string MEDIA_DIR = DROMELKA_SOURCE_DIR "/media";
@@ -120,7 +122,7 @@ TEST_F(media_files, font_covers_printable_ascii)
     int count = al_get_font_ranges(font, 4, ranges);
     ASSERT_GE(count, 1);
     EXPECT_LE(ranges[0], 32);
-    EXPECT_GE(ranges[1], 121);
+    EXPECT_GE(ranges[1], 122);
     EXPECT_GT(al_get_text_width(font, END_TITLE.c_str()), 0);
     EXPECT_GT(al_get_font_line_height(font), 8);
     al_destroy_font(font);

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "boards.h"
-#include "game/commands.h"
-#include "game/nearest_coin.h"
-#include "game/paths.h"
-#include "game/route_map.h"
+#include "rules/commands.h"
+#include "computer/nearest_coin.h"
+#include "computer/paths.h"
+#include "computer/route_map.h"
 
 namespace {
 

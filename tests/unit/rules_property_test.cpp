@@ -1,8 +1,8 @@
-// Random play of the rules: thousands of passes in the frame loop's order
-// (step when the movement clock is due, animate, collect, restart), each
-// from a random state that play can reach, with random commands and random
-// clock steps. After every operation the whole game is checked against what
-// that operation may do.
+// Random play of the rules through passes of a match: thousands of them,
+// each game from a random state that play can reach, with random keys held
+// and random clock steps. After every pass the whole game is checked against
+// what the pass may do: a step by the rules when its clock is due, nothing
+// otherwise, and the animation by its own clock.
 //
 // A failure names its seed, pass and operation; DROMELKA_SEED=<seed> replays
 // that one game, and DROMELKA_GAMES=<n> plays more games than the default.
@@ -19,10 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/clock.h"
-#include "game/game_state.h"
-#include "game/rules.h"
-#include "render/render.h"
+#include "match/match.h"
+#include "rules/game_state.h"
+#include "rules/step.h"
 #include "harness/game_facts.h"
 
 namespace {
@@ -41,18 +40,23 @@ struct Move {
 };
 const Move MOVES[] = {
     {"right", MOVE_RIGHT, 0, +1, 0, 0.0f},
-    {"left", MOVE_LEFT, 0, -1, ALLEGRO_FLIP_HORIZONTAL, 0.0f},
+    {"left", MOVE_LEFT, 0, -1, FLIP_HORIZONTAL, 0.0f},
     {"down", MOVE_DOWN, +1, 0, 0, 1.57f},
-    {"up", MOVE_UP, -1, 0, ALLEGRO_FLIP_VERTICAL, 4.71f},
+    {"up", MOVE_UP, -1, 0, FLIP_VERTICAL, 4.71f},
 };
 
-// Everything an operation may change: the game and the loop's values.
+// Everything a pass may change: the game and the match's clocks.
 struct World {
     GameState game;
     Clock step_clock;
     Clock anim_clock;
     int anim_frame;
 };
+
+World world_of(const Match &match)
+{
+    return World{match.game, match.step_clock, match.anim_clock, match.anim_frame};
+}
 
 bool same_player(const Player &a, const Player &b)
 {
@@ -124,26 +128,6 @@ std::string check_sound(const World &w)
     return "";
 }
 
-std::string check_player_step(const Player &before, const Player &after, const Board &board,
-                              unsigned moves, const char *who)
-{
-    for (const Move &m : MOVES) {
-        int row = before.row + m.row_step, column = before.column + m.column_step;
-        if (!(moves & m.move) || !open_cell(board, row, column))
-            continue;
-        // The first move asked for with an open cell is the move.
-        if (after.row != row || after.column != column || after.flags != m.flags ||
-            after.angle != m.angle || after.score != before.score)
-            return std::string(who) + " should have gone " + m.name + " from " +
-                   describe(before) + ", is " + describe(after);
-        return "";
-    }
-    if (!same_player(before, after))
-        return std::string(who) + " had no open way yet changed from " + describe(before) +
-               " to " + describe(after);
-    return "";
-}
-
 // When a clock that last fell due at last, and is due at now, falls due
 // next: an interval on, or an interval after a pass more than an interval
 // late.
@@ -153,35 +137,82 @@ double clock_after_run(double last, double now)
     return now >= fell_due + STEP_INTERVAL ? now : fell_due;
 }
 
-std::string check_step(const World &before, const World &after, const Commands &commands,
-                       double now)
+// What a step must give, by the test's own reading of the rules: each player
+// the first move asked for that leads to an open cell, then the pickups
+// under the players in side order, then a new game if asked for at the end.
+struct Stepped {
+    GameState game;
+    Happened happened;
+};
+
+Stepped expected_step(const GameState &before, const Commands &commands, const GameState &fresh)
 {
-    bool due = now >= before.step_clock.last + STEP_INTERVAL;
-    if (!due) {
-        if (!same_game(before.game, after.game) || after.step_clock.last != before.step_clock.last)
-            return "a step that was not due changed the game or the clock";
-        return "";
+    Stepped s = {before, {}};
+    for (int side = 0; side < SIDES; side++) {
+        Player &p = s.game.players[side];
+        for (const Move &m : MOVES) {
+            int row = p.row + m.row_step, column = p.column + m.column_step;
+            if (!(commands.moves[side] & m.move) || !open_cell(before.board, row, column))
+                continue;
+            p = Player{column, row, m.angle, m.flags, p.score};
+            break;
+        }
     }
-    if (after.step_clock.last != clock_after_run(before.step_clock.last, now))
-        return "the movement clock holds " + std::to_string(after.step_clock.last) +
-               " after a run at " + std::to_string(now);
-    if (!same_board(before.game.board, after.game.board))
-        return "stepping changed the board";
-    std::string broken =
-        check_player_step(before.game.players[RIGHT_SIDE], after.game.players[RIGHT_SIDE],
-                          before.game.board, commands.moves[RIGHT_SIDE], "right player");
-    if (broken.empty())
-        broken = check_player_step(before.game.players[LEFT_SIDE], after.game.players[LEFT_SIDE],
-                                   before.game.board, commands.moves[LEFT_SIDE], "left player");
-    return broken;
+    bool took = false;
+    for (int side = 0; side < SIDES; side++) {
+        Player &p = s.game.players[side];
+        if (s.game.board[p.row][p.column] == TILE_PICKUP) {
+            s.game.board[p.row][p.column] = TILE_EMPTY;
+            p.score++;
+            s.happened.took_coin[side] = took = true;
+        }
+    }
+    bool over = s.game.players[RIGHT_SIDE].score + s.game.players[LEFT_SIDE].score == PICKUP_TOTAL;
+    s.happened.game_ended = took && over;
+    if (over && commands.restart) {
+        s.game = fresh;
+        s.happened.new_game = true;
+    }
+    return s;
 }
 
-std::string check_animation(const World &before, const World &after, double now)
+bool same_happened(const Happened &a, const Happened &b)
 {
-    bool due = now >= before.anim_clock.last + STEP_INTERVAL;
-    if (!same_game(before.game, after.game))
-        return "the animation changed the game";
-    if (!due)
+    return a.took_coin[RIGHT_SIDE] == b.took_coin[RIGHT_SIDE] &&
+           a.took_coin[LEFT_SIDE] == b.took_coin[LEFT_SIDE] && a.game_ended == b.game_ended &&
+           a.new_game == b.new_game;
+}
+
+// A pass of the match: the step only when its clock is due, and then the
+// step the rules give; the animation a frame on when its own clock is due.
+std::string check_pass(const World &before, const World &after, const Commands &commands,
+                       const MatchPass &pass, double now, const GameState &fresh)
+{
+    bool due = now >= before.step_clock.last + STEP_INTERVAL;
+    if (pass.stepped != due)
+        return due ? "a due step did not come" : "a step came before it was due";
+    if (!due) {
+        if (!same_game(before.game, after.game) || after.step_clock.last != before.step_clock.last)
+            return "a pass without a step changed the game or the clock";
+    } else {
+        if (after.step_clock.last != clock_after_run(before.step_clock.last, now))
+            return "the movement clock holds " + std::to_string(after.step_clock.last) +
+                   " after a run at " + std::to_string(now);
+        Stepped expected = expected_step(before.game, commands, fresh);
+        if (!same_game(after.game, expected.game))
+            return "the step gave another game than the rules: right player " +
+                   describe(after.game.players[RIGHT_SIDE]) + ", expected " +
+                   describe(expected.game.players[RIGHT_SIDE]) + "; left player " +
+                   describe(after.game.players[LEFT_SIDE]) + ", expected " +
+                   describe(expected.game.players[LEFT_SIDE]);
+        if (!same_happened(pass.happened, expected.happened))
+            return "the step said other things happened than did";
+    }
+    if (!same_board(pass.board_before, before.game.board))
+        return "the picture's board is not the board before the step";
+
+    bool anim_due = now >= before.anim_clock.last + STEP_INTERVAL;
+    if (!anim_due)
         return after.anim_frame == before.anim_frame &&
                        after.anim_clock.last == before.anim_clock.last
                    ? ""
@@ -192,64 +223,6 @@ std::string check_animation(const World &before, const World &after, double now)
     if (after.anim_clock.last != clock_after_run(before.anim_clock.last, now))
         return "the animation clock holds " + std::to_string(after.anim_clock.last) +
                " after a run at " + std::to_string(now);
-    return "";
-}
-
-std::string check_collect(const World &before, const World &after, const Happened &happened)
-{
-    const GameState &b = before.game, &a = after.game;
-    const Player &right = b.players[RIGHT_SIDE], &left = b.players[LEFT_SIDE];
-    const Player &right_after = a.players[RIGHT_SIDE], &left_after = a.players[LEFT_SIDE];
-    if (right_after.row != right.row || right_after.column != right.column ||
-        left_after.row != left.row || left_after.column != left.column)
-        return "collecting moved a player";
-    bool right_takes = b.board[right.row][right.column] == TILE_PICKUP;
-    bool shared = right.row == left.row && right.column == left.column;
-    bool left_takes = b.board[left.row][left.column] == TILE_PICKUP && !shared;
-    if (right_after.score != right.score + right_takes ||
-        left_after.score != left.score + left_takes)
-        return "scores went from " + std::to_string(right.score) + "/" +
-               std::to_string(left.score) + " to " + std::to_string(right_after.score) + "/" +
-               std::to_string(left_after.score) + " (right/left)";
-    if (happened.took_coin[RIGHT_SIDE] != right_takes || happened.took_coin[LEFT_SIDE] != left_takes)
-        return "the coins said to be taken are not those taken";
-    bool ends = (right_takes || left_takes) &&
-                right_after.score + left_after.score == PICKUP_TOTAL;
-    if (happened.game_ended != ends)
-        return ends ? "the last coin went and the end was not said"
-                    : "an end was said with no last coin taken";
-    for (int r = 0; r < BOARD_ROWS; r++) {
-        for (int c = 0; c < BOARD_COLS; c++) {
-            bool under_player = (r == right.row && c == right.column) ||
-                                (r == left.row && c == left.column);
-            int16_t expected = under_player && b.board[r][c] == TILE_PICKUP ? TILE_EMPTY
-                                                                           : b.board[r][c];
-            if (a.board[r][c] != expected)
-                return "cell (" + std::to_string(r) + ", " + std::to_string(c) + ") went from " +
-                       std::to_string(b.board[r][c]) + " to " + std::to_string(a.board[r][c]);
-        }
-    }
-    for (const Player *p : {&right_after, &left_after})
-        if (a.board[p->row][p->column] == TILE_PICKUP)
-            return "a pickup left under a player at " + describe(*p);
-    return "";
-}
-
-std::string check_restart_step(const World &before, const World &after,
-                               const Commands &commands, const Happened &happened,
-                               const GameState &fresh)
-{
-    int taken = before.game.players[RIGHT_SIDE].score + before.game.players[LEFT_SIDE].score;
-    bool restart = taken == PICKUP_TOTAL && commands.restart;
-    const GameState &expected = restart ? fresh : before.game;
-    if (!same_game(after.game, expected))
-        return restart ? "the restart at the end did not give a fresh game"
-                       : "the restart check changed a game it should have left alone";
-    if (happened.new_game != restart)
-        return restart ? "a new game was not said" : "a new game was said with none started";
-    if (after.step_clock.last != before.step_clock.last ||
-        after.anim_clock.last != before.anim_clock.last || after.anim_frame != before.anim_frame)
-        return "the restart touched the loop's clocks";
     return "";
 }
 
@@ -284,8 +257,10 @@ void random_state(std::mt19937 &random, World *w)
             const Move &facing = MOVES[random() % 4];
             p->flags = facing.flags;
             p->angle = facing.angle;
-            Happened ignored = {};
-            collect_pickups(&game, &ignored);
+            if (game.board[p->row][p->column] == TILE_PICKUP) {
+                game.board[p->row][p->column] = TILE_EMPTY;
+                p->score++;
+            }
         }
     }
     w->game = game;
@@ -332,13 +307,24 @@ struct Reached {
     int restarts = 0;
 };
 
-// What one operation broke: its own check first, then the soundness of all.
-std::string judged(int pass, const char *operation, const std::string &broken, const World &after)
+// What one pass broke: its own check first, then the soundness of all.
+std::string judged(int pass, const std::string &broken, const World &after)
 {
     std::string problem = broken.empty() ? check_sound(after) : broken;
     if (problem.empty())
         return "";
-    return "pass " + std::to_string(pass) + ", " + operation + ": " + problem;
+    return "pass " + std::to_string(pass) + ": " + problem;
+}
+
+// The commands as the keys of a pass: the arrows for the right side, the
+// letters for the left, held.
+KeyInput keys_for(const Commands &commands)
+{
+    KeyInput keys = {};
+    keys.held[ARROW_KEYS] = commands.moves[RIGHT_SIDE];
+    keys.held[LETTER_KEYS] = commands.moves[LEFT_SIDE];
+    keys.space_held = commands.restart;
+    return keys;
 }
 
 // Plays one game from a random state; returns what broke, or "".
@@ -347,40 +333,31 @@ std::string play_one_game(unsigned seed, int passes, const GameState &fresh, Rea
     std::mt19937 random(seed);
     World w;
     random_state(random, &w);
+    Match match;
+    start_match(&match, keys_seat(1u << ARROW_KEYS), keys_seat(1u << LETTER_KEYS));
+    match.game = w.game;
+    match.step_clock = w.step_clock;
+    match.anim_clock = w.anim_clock;
+    match.anim_frame = w.anim_frame;
     double now = std::max(w.step_clock.last, w.anim_clock.last);
     Commands commands = {};
 
-    std::string broken = judged(-1, "the random state", "", w);
+    std::string broken = judged(-1, "", w);
     for (int pass = 0; pass < passes && broken.empty(); pass++) {
         random_commands(random, &commands);
         random_clock_step(random, w, &now);
-        Happened happened = {};
-
-        World before = w;
-        if (clock_due(&w.step_clock, now))
-            step_players(&w.game, &commands);
-        broken = judged(pass, "the movement step", check_step(before, w, commands, now), w);
-        reached->moves += !same_game(before.game, w.game);
-
-        before = w;
-        advance_animation(&w.anim_frame, &w.anim_clock, now);
-        if (broken.empty())
-            broken = judged(pass, "advance_animation", check_animation(before, w, now), w);
-
-        before = w;
-        collect_pickups(&w.game, &happened);
-        if (broken.empty())
-            broken = judged(pass, "collect_pickups", check_collect(before, w, happened), w);
+        World before = world_of(match);
+        KeyInput keys = keys_for(commands);
+        MatchPass done = run_match(&match, &keys, now);
+        w = world_of(match);
+        broken = judged(pass, check_pass(before, w, commands, done, now, fresh), w);
+        reached->moves += done.stepped && (before.game.players[RIGHT_SIDE].row != w.game.players[RIGHT_SIDE].row ||
+                                           before.game.players[RIGHT_SIDE].column != w.game.players[RIGHT_SIDE].column);
         reached->pickups_taken += !same_board(before.game.board, w.game.board);
         reached->passes_at_the_end += game_over(&w.game);
-
-        before = w;
-        check_restart(&w.game, &commands, &happened);
-        if (broken.empty())
-            broken = judged(pass, "check_restart",
-                            check_restart_step(before, w, commands, happened, fresh), w);
-        reached->restarts += happened.new_game;
+        reached->restarts += done.happened.new_game;
     }
+    release_match(&match);
     return broken;
 }
 

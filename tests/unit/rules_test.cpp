@@ -1,5 +1,5 @@
-// Movement, the clocks, pickups, the end of a game and the restart, through
-// a game state of the test's own, with the commands and the time in hand.
+// Movement, pickups, the end of a game and the restart: the one step of the
+// rules, on a game state of the test's own, with the commands in hand.
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/clock.h"
-#include "game/game_state.h"
-#include "game/rules.h"
+#include "rules/game_state.h"
+#include "rules/step.h"
 #include "render/render.h"
 #include "fakes/fixtures.h"
 #include "harness/game_facts.h"
@@ -27,13 +26,14 @@ const unsigned MOVE_OF[] = {MOVE_RIGHT, MOVE_LEFT, MOVE_DOWN, MOVE_UP};
 const int UNMOVED_FLAGS = 3;
 const float UNMOVED_ANGLE = 9.0f;
 
-// One movement step with these moves asked for by each side.
-void step(unsigned right_moves, unsigned left_moves = 0)
+// One step with these moves asked for by each side.
+Happened step(unsigned right_moves, unsigned left_moves = 0, bool restart = false)
 {
     Commands commands = {};
     commands.moves[RIGHT_SIDE] = right_moves;
     commands.moves[LEFT_SIDE] = left_moves;
-    step_players(&game, &commands);
+    commands.restart = restart;
+    return step_game(&game, &commands);
 }
 
 void clear_board()
@@ -59,15 +59,15 @@ struct MoveCase {
 
 const MoveCase MOVE_CASES[] = {
     {"right", {7, 10}, {RIGHT}, {}, {7, 11}, 0, 0.0f},
-    {"left", {7, 10}, {LEFT}, {}, {7, 9}, ALLEGRO_FLIP_HORIZONTAL, 0.0f},
+    {"left", {7, 10}, {LEFT}, {}, {7, 9}, FLIP_HORIZONTAL, 0.0f},
     {"down", {7, 10}, {DOWN}, {}, {8, 10}, 0, 1.57f},
-    {"up", {7, 10}, {UP}, {}, {6, 10}, ALLEGRO_FLIP_VERTICAL, 4.71f},
+    {"up", {7, 10}, {UP}, {}, {6, 10}, FLIP_VERTICAL, 4.71f},
     {"right beats left", {7, 10}, {LEFT, RIGHT}, {}, {7, 11}, 0, 0.0f},
     {"down beats up", {7, 10}, {UP, DOWN}, {}, {8, 10}, 0, 1.57f},
     {"right beats all", {7, 10}, {UP, DOWN, LEFT, RIGHT}, {}, {7, 11}, 0, 0.0f},
-    {"left beats down and up", {7, 10}, {UP, DOWN, LEFT}, {}, {7, 9}, ALLEGRO_FLIP_HORIZONTAL, 0.0f},
+    {"left beats down and up", {7, 10}, {UP, DOWN, LEFT}, {}, {7, 9}, FLIP_HORIZONTAL, 0.0f},
     {"wall on the right gives way to left", {7, 10}, {RIGHT, LEFT}, {{7, 11}}, {7, 9},
-     ALLEGRO_FLIP_HORIZONTAL, 0.0f},
+     FLIP_HORIZONTAL, 0.0f},
     {"walls right and left give way to down", {7, 10}, {RIGHT, LEFT, DOWN}, {{7, 11}, {7, 9}},
      {8, 10}, 0, 1.57f},
     {"wall blocks the only key", {7, 10}, {RIGHT}, {{7, 11}}, {7, 10}, UNMOVED_FLAGS, UNMOVED_ANGLE},
@@ -78,7 +78,7 @@ const MoveCase MOVE_CASES[] = {
     {"right edge gives way to down", {7, 19}, {RIGHT, DOWN}, {}, {8, 19}, 0, 1.57f},
     {"left edge", {7, 0}, {LEFT}, {}, {7, 0}, UNMOVED_FLAGS, UNMOVED_ANGLE},
     {"bottom edge", {14, 5}, {DOWN}, {}, {14, 5}, UNMOVED_FLAGS, UNMOVED_ANGLE},
-    {"bottom edge gives way to up", {14, 5}, {DOWN, UP}, {}, {13, 5}, ALLEGRO_FLIP_VERTICAL, 4.71f},
+    {"bottom edge gives way to up", {14, 5}, {DOWN, UP}, {}, {13, 5}, FLIP_VERTICAL, 4.71f},
     {"top edge", {0, 5}, {UP}, {}, {0, 5}, UNMOVED_FLAGS, UNMOVED_ANGLE},
     {"no key", {7, 10}, {}, {}, {7, 10}, UNMOVED_FLAGS, UNMOVED_ANGLE},
 };
@@ -151,9 +151,9 @@ TEST(Movement, TurnsAreTheDecimalAnglesNotQuarterTurnsOfPi)
     step(asking({UP}));
     EXPECT_EQ(right_player.angle, 4.71f);
     EXPECT_NE(right_player.angle, (float)(3 * M_PI / 2));
-    EXPECT_EQ(right_player.flags, ALLEGRO_FLIP_VERTICAL);
+    EXPECT_EQ(right_player.flags, FLIP_VERTICAL);
     step(asking({LEFT}));
-    EXPECT_EQ(right_player.flags, ALLEGRO_FLIP_HORIZONTAL);
+    EXPECT_EQ(right_player.flags, FLIP_HORIZONTAL);
     EXPECT_EQ(right_player.angle, 0.0f);
     step(asking({RIGHT}));
     EXPECT_EQ(right_player.flags, 0);
@@ -195,101 +195,6 @@ TEST(Movement, PlayersShareCellsAndPassThroughEachOther)
     EXPECT_EQ(left_player.column, 4);
 }
 
-// --- The clocks --------------------------------------------------------------
-
-TEST(Clocks, AReadingExactlyOneIntervalOnIsDueAndOneJustShortIsNot)
-{
-    Clock clock = {50.0};
-    EXPECT_FALSE(clock_due(&clock, std::nextafter(50.0 + STEP_INTERVAL, 0.0)));
-    EXPECT_EQ(clock.last, 50.0);
-    EXPECT_TRUE(clock_due(&clock, 50.0 + STEP_INTERVAL));
-    EXPECT_EQ(clock.last, 50.0 + STEP_INTERVAL);
-}
-
-TEST(Clocks, TheNextRunIsDueAnIntervalAfterTheLastFellDueNotAfterThePassThatRanIt)
-{
-    Clock clock = {10.0};
-    EXPECT_TRUE(clock_due(&clock, 10.13));  // 0.03 late
-    EXPECT_DOUBLE_EQ(clock.last, 10.1);
-    EXPECT_FALSE(clock_due(&clock, 10.19));
-    EXPECT_TRUE(clock_due(&clock, 10.2));
-}
-
-// Ten seconds of passes at a screen's rate, a key held all along: the
-// players step and the animation moves on ten times a second exactly.
-TEST(Clocks, PassesAtAnyRateGiveTenStepsAndTenFramesASecond)
-{
-    for (int rate : {60, 144, 1000}) {
-        SCOPED_TRACE(std::to_string(rate) + " passes a second");
-        reset_game(&game);
-        clear_board();
-        Clock step_clock = {0.0}, anim_clock = {0.0};
-        int anim_frame = 0, frames = 0, steps = 0;
-        for (int pass = 1; pass <= 10 * rate; pass++) {
-            double now = double(pass) / rate;
-            // Back and forth along the bottom row: every step a move.
-            unsigned way = (steps / 10) % 2 ? MOVE_RIGHT : MOVE_LEFT;
-            int column = right_player.column;
-            if (clock_due(&step_clock, now))
-                step(way);
-            steps += right_player.column != column;
-            int frame = anim_frame;
-            advance_animation(&anim_frame, &anim_clock, now);
-            frames += anim_frame != frame;
-        }
-        EXPECT_NEAR(steps, 100, 1);
-        EXPECT_NEAR(frames, 100, 1);
-    }
-}
-
-TEST(Clocks, AStallOfHalfASecondGivesOneRunThenTheCadenceAgain)
-{
-    for (int rate : {60, 144}) {
-        SCOPED_TRACE(std::to_string(rate) + " passes a second");
-        Clock clock = {0.0};
-        std::vector<double> runs;
-        double now = 0;
-        for (int pass = 1; now < 2.0; pass++) {
-            now = double(pass) / rate;
-            // The passes from 1 s to 1.5 s never come.
-            if (now > 1.0 && now < 1.5)
-                continue;
-            if (clock_due(&clock, now))
-                runs.push_back(now);
-        }
-        auto after_stall = std::find_if(runs.begin(), runs.end(), [](double t) { return t >= 1.5; });
-        ASSERT_NE(after_stall, runs.end());
-        ASSERT_GE(runs.end() - after_stall, 4);
-        // One run in the first pass after the stall, the next an interval on.
-        EXPECT_NEAR(after_stall[0], 1.5, 1.0 / rate);
-        for (int i = 1; i < 4; i++)
-            EXPECT_NEAR(after_stall[i] - after_stall[i - 1], STEP_INTERVAL, 1.0 / rate);
-    }
-}
-
-TEST(AnimationClock, FramesRunZeroToSixAndAgainOneStepAPass)
-{
-    int anim_frame = 0;
-    Clock clock = {0.0};
-    std::vector<int> frames;
-    for (int pass = 1; pass <= 15; pass++) {
-        // Every pass is a whole second late.
-        advance_animation(&anim_frame, &clock, pass * 1.0);
-        frames.push_back(anim_frame);
-    }
-    EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6, 0, 1}));
-}
-
-TEST(AnimationClock, NoFrameBeforeTheClockIsDue)
-{
-    int anim_frame = 3;
-    Clock clock = {50.0};
-    advance_animation(&anim_frame, &clock, 50.05);
-    EXPECT_EQ(anim_frame, 3);
-    advance_animation(&anim_frame, &clock, 50.1);
-    EXPECT_EQ(anim_frame, 4);
-}
-
 // --- Pickups ---------------------------------------------------------------
 
 TEST(Pickups, OnASharedPickupOnlyTheRightPlayerScores)
@@ -298,8 +203,7 @@ TEST(Pickups, OnASharedPickupOnlyTheRightPlayerScores)
     right_player = Player{2, 0, 0.0f, 0, 4};
     left_player = Player{2, 0, 0.0f, 0, 9};
     ASSERT_EQ(game.board[0][2], TILE_PICKUP);
-    Happened happened = {};
-    collect_pickups(&game, &happened);
+    Happened happened = step(0, 0);
     EXPECT_EQ(right_player.score, 5);
     EXPECT_EQ(left_player.score, 9);
     EXPECT_EQ(game.board[0][2], TILE_EMPTY);
@@ -307,8 +211,7 @@ TEST(Pickups, OnASharedPickupOnlyTheRightPlayerScores)
     EXPECT_FALSE(happened.took_coin[LEFT_SIDE]);
 
     // Staying there takes nothing more.
-    happened = {};
-    collect_pickups(&game, &happened);
+    happened = step(0, 0);
     EXPECT_EQ(right_player.score, 5);
     EXPECT_EQ(left_player.score, 9);
     EXPECT_FALSE(happened.took_coin[RIGHT_SIDE]);
@@ -319,8 +222,7 @@ TEST(Pickups, EachPlayerTakesThePickupUnderItAndSaysSo)
     reset_game(&game);
     right_player = Player{19, 13, 0.0f, 0, 0};
     left_player = Player{0, 13, 0.0f, 0, 0};
-    Happened happened = {};
-    collect_pickups(&game, &happened);
+    Happened happened = step(0, 0);
     EXPECT_EQ(right_player.score, 1);
     EXPECT_EQ(left_player.score, 1);
     EXPECT_EQ(game.board[13][19], TILE_EMPTY);
@@ -333,8 +235,7 @@ TEST(Pickups, EachPlayerTakesThePickupUnderItAndSaysSo)
 TEST(Pickups, TheStartCellsHoldNone)
 {
     reset_game(&game);
-    Happened happened = {};
-    collect_pickups(&game, &happened);
+    Happened happened = step(0, 0);
     EXPECT_EQ(right_player.score, 0);
     EXPECT_EQ(left_player.score, 0);
     EXPECT_FALSE(happened.took_coin[RIGHT_SIDE]);
@@ -343,28 +244,18 @@ TEST(Pickups, TheStartCellsHoldNone)
 
 // --- End of a game and restart -------------------------------------------
 
-Commands restart_command()
-{
-    Commands commands = {};
-    commands.restart = true;
-    return commands;
-}
-
 TEST(GameOver, ComesWithTheLastPickupExactly)
 {
     take_all_but_one(&game);
     EXPECT_FALSE(game_over(&game));
-    step(asking({UP}));
-    Happened happened = {};
-    collect_pickups(&game, &happened);
+    Happened happened = step(asking({UP}));
     EXPECT_EQ(right_player.score, 101);
     EXPECT_TRUE(game_over(&game));
     EXPECT_TRUE(happened.game_ended);
     EXPECT_TRUE(happened.took_coin[RIGHT_SIDE]);
 
-    // Said once: the passes after it take nothing and end nothing.
-    happened = {};
-    collect_pickups(&game, &happened);
+    // Said once: the steps after it take nothing and end nothing.
+    happened = step(0, 0);
     EXPECT_FALSE(happened.game_ended);
 }
 
@@ -372,9 +263,7 @@ TEST(Restart, TheRestartCommandDoesNothingWhileAGameRuns)
 {
     take_all_but_one(&game);
     right_player.column = 3;
-    const Commands restart = restart_command();
-    Happened happened = {};
-    check_restart(&game, &restart, &happened);
+    Happened happened = step(0, 0, true);
     EXPECT_EQ(right_player.score, 100);
     EXPECT_EQ(right_player.column, 3);
     EXPECT_FALSE(happened.new_game);
@@ -385,15 +274,12 @@ TEST(Restart, StartsAFreshGameOnceOverAndNotAgainWhileAskedFor)
     take_all(&game);
     ASSERT_TRUE(game_over(&game));
 
-    const Commands none = {};
-    Happened happened = {};
-    check_restart(&game, &none, &happened);
+    Happened happened = step(0, 0);
     EXPECT_TRUE(game_over(&game));
     EXPECT_FALSE(happened.new_game);
 
-    Commands restart = restart_command();
-    restart.moves[RIGHT_SIDE] = MOVE_UP;
-    check_restart(&game, &restart, &happened);
+    // The moves first, then the new game: the player ends on its start cell.
+    happened = step(MOVE_UP, 0, true);
     EXPECT_TRUE(happened.new_game);
     EXPECT_FALSE(game_over(&game));
     EXPECT_EQ(right_player.score, 0);
@@ -401,14 +287,22 @@ TEST(Restart, StartsAFreshGameOnceOverAndNotAgainWhileAskedFor)
     EXPECT_EQ(game.board[13][19], TILE_PICKUP);
     EXPECT_EQ(right_player.row, 14);
 
-    // Still asked for in the next pass: the new game goes on.
-    happened = {};
-    step_players(&game, &restart);
-    collect_pickups(&game, &happened);
-    check_restart(&game, &restart, &happened);
+    // Still asked for in the next step: the new game goes on.
+    happened = step(MOVE_UP, 0, true);
     EXPECT_EQ(right_player.row, 13);
     EXPECT_EQ(right_player.score, 1);
     EXPECT_FALSE(happened.new_game);
+}
+
+TEST(Restart, SpaceWithTheLastPickupRestartsInThatStep)
+{
+    take_all_but_one(&game);
+    Happened happened = step(MOVE_UP, 0, true);
+    EXPECT_TRUE(happened.took_coin[RIGHT_SIDE]);
+    EXPECT_TRUE(happened.game_ended);
+    EXPECT_TRUE(happened.new_game);
+    EXPECT_FALSE(game_over(&game));
+    EXPECT_EQ(right_player.score, 0);
 }
 
 TEST(Restart, MovementGoesOnAfterTheEnd)

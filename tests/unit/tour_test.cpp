@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "boards.h"
-#include "game/tour.h"
+#include "computer/tour.h"
 
 namespace {
 

@@ -1,0 +1,190 @@
+#include "program/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "network/protocol.h"
+
+
+static const char USAGE[] =
+    "Usage: dromelka [OPTION]...\n"
+    "Two players race at one keyboard for the 190 coins of a maze.\n"
+    "\n"
+    "  --computer SIDE  the computer plays that side: left, right or both (the\n"
+    "                   game then plays itself, and starts anew a few seconds\n"
+    "                   after each end)\n"
+    "  --level LEVEL    how well it plays, as a person of that strength would:\n"
+    "                   easy (a child wins most games), normal (the default;\n"
+    "                   about even with a quick player), hard (beats a quick\n"
+    "                   player nearly always) or auto (starts as normal and\n"
+    "                   after each game moves towards the player, so that the\n"
+    "                   games are close)\n"
+    "  --host           host a game over the network: wait for a player on another\n"
+    "                   machine to join, and play the right side\n"
+    "  --join [ADDRESS[:PORT]]\n"
+    "                   join the game hosted at ADDRESS and play the left side;\n"
+    "                   without an address, find one hosted on this network\n"
+    "  --port N         the UDP port of a game over the network (default %d)\n"
+    "  --unpaced        draw pictures as fast as the machine can, not one a screen\n"
+    "                   refresh (for measuring; the game plays at the same speed)\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "Keys: the arrow keys move the right player (yellow), W A S D the left one\n"
+    "(blue), unless the computer plays that side; over the network either set\n"
+    "moves this machine's player. Space starts a new game once every coin is\n"
+    "taken; M turns the sound off and on; P pauses; F11 or Alt+Enter switches\n"
+    "to full screen and back; Escape quits.\n"
+    "\n"
+    "The game reads its pictures and sounds from the folder \"media\" under the\n"
+    "folder it is started from.\n";
+
+static const char *const SIDE_NAMES[] = {"right", "left", "both"};
+static const char *const LEVEL_NAMES[LEVELS] = {"easy", "normal", "hard", "auto"};
+
+static OptionsRead wrong(const char *what, const char *argument)
+{
+    fprintf(stderr, "dromelka: %s '%s'\nTry 'dromelka --help' for more information.\n", what,
+            argument);
+    return OPTIONS_WRONG;
+}
+
+// The index of value among count names, or -1.
+static int named(const char *value, const char *const *names, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (strcmp(value, names[i]) == 0)
+            return i;
+    return -1;
+}
+
+// The value of an option that takes one, written "--name value" or
+// "--name=value"; NULL, after saying so, when it has none.
+static const char *value_of(const char *name, int argc, char **argv, int *i)
+{
+    size_t length = strlen(name);
+    if (strncmp(argv[*i], name, length) == 0 && argv[*i][length] == '=')
+        return argv[*i] + length + 1;
+    if (*i + 1 < argc)
+        return argv[++*i];
+    wrong("this option needs a value:", name);
+    return NULL;
+}
+
+static bool is_option(const char *argument, const char *name)
+{
+    size_t length = strlen(name);
+    return strncmp(argument, name, length) == 0 &&
+           (argument[length] == '\0' || argument[length] == '=');
+}
+
+// A port: a number from 1 to 65535; -1 for anything else.
+static int port_number(const char *value)
+{
+    char *end = NULL;
+    long port = strtol(value, &end, 10);
+    return *value && *end == '\0' && port >= 1 && port <= 65535 ? (int)port : -1;
+}
+
+// What the options cannot mean together, said on stderr; OPTIONS_PLAY when
+// they can.
+static OptionsRead check_together(const Options *options, bool level_named, bool port_named)
+{
+    bool computer = options->computer_plays[RIGHT_SIDE] || options->computer_plays[LEFT_SIDE];
+    if (level_named && !computer)
+        return wrong("--level is the computer's; name the side it plays with --computer, as in",
+                     "--computer right");
+    if (port_named && options->role == PLAY_HERE)
+        return wrong("--port is for a game over the network; name", "--host or --join");
+    if (options->role == PLAY_HERE)
+        return OPTIONS_PLAY;
+    Side own = own_side(options);
+    if (options->computer_plays[other_side(own)])
+        return wrong(own == RIGHT_SIDE ? "the host plays the right side; the computer may play it, "
+                                         "as in"
+                                       : "the machine that joins plays the left side; the "
+                                         "computer may play it, as in",
+                     own == RIGHT_SIDE ? "--computer right" : "--computer left");
+    return OPTIONS_PLAY;
+}
+
+OptionsRead read_options(int argc, char **argv, Options *options)
+{
+    *options = Options{};
+    options->paced = true;
+    options->level = LEVEL_NORMAL;
+    options->port = DEFAULT_PORT;
+    bool level_named = false, port_named = false;
+    for (int i = 1; i < argc; i++) {
+        const char *argument = argv[i];
+        if (strcmp(argument, "--help") == 0) {
+            printf(USAGE, DEFAULT_PORT);
+            return OPTIONS_DONE;
+        }
+        if (strcmp(argument, "--version") == 0) {
+            printf("dromelka %s\n", DROMELKA_VERSION);
+            return OPTIONS_DONE;
+        }
+        if (strcmp(argument, "--unpaced") == 0) {
+            options->paced = false;
+        } else if (is_option(argument, "--computer")) {
+            const char *value = value_of("--computer", argc, argv, &i);
+            if (!value)
+                return OPTIONS_WRONG;
+            int side = named(value, SIDE_NAMES, 3);
+            if (side < 0)
+                return wrong("the computer plays left, right or both, not", value);
+            options->computer_plays[RIGHT_SIDE] = side != LEFT_SIDE;
+            options->computer_plays[LEFT_SIDE] = side != RIGHT_SIDE;
+        } else if (is_option(argument, "--level")) {
+            const char *value = value_of("--level", argc, argv, &i);
+            if (!value)
+                return OPTIONS_WRONG;
+            int level = named(value, LEVEL_NAMES, LEVELS);
+            if (level < 0)
+                return wrong("the level is easy, normal, hard or auto, not", value);
+            options->level = (Level)level;
+            level_named = true;
+        } else if (strcmp(argument, "--host") == 0 || is_option(argument, "--join")) {
+            Role role = argument[2] == 'h' ? HOST : JOIN;
+            if (options->role != PLAY_HERE && options->role != role)
+                return wrong("a game is hosted or joined, not both:", argument);
+            options->role = role;
+            // --join takes an address, or none: then it looks for a game.
+            if (role == JOIN && argument[6] == '=')
+                options->join_address = argument + 7;
+            else if (role == JOIN && i + 1 < argc && argv[i + 1][0] != '-')
+                options->join_address = argv[++i];
+        } else if (is_option(argument, "--port")) {
+            const char *value = value_of("--port", argc, argv, &i);
+            if (!value)
+                return OPTIONS_WRONG;
+            options->port = port_number(value);
+            if (options->port < 0)
+                return wrong("the port is a number from 1 to 65535, not", value);
+            port_named = true;
+        } else if (argument[0] == '-') {
+            return wrong("unrecognised option", argument);
+        } else {
+            return wrong("unexpected argument", argument);
+        }
+    }
+    return check_together(options, level_named, port_named);
+}
+
+Side own_side(const Options *options)
+{
+    return options->role == JOIN ? LEFT_SIDE : RIGHT_SIDE;
+}
+
+Seat seat_for(const Options *options, Side side, unsigned seed)
+{
+    if (options->role != PLAY_HERE && side != own_side(options))
+        return remote_seat();
+    if (options->computer_plays[side])
+        return computer_seat(options->level, seed);
+    if (options->role != PLAY_HERE)
+        return keys_seat(1u << ARROW_KEYS | 1u << LETTER_KEYS);
+    return keys_seat(1u << (side == RIGHT_SIDE ? ARROW_KEYS : LETTER_KEYS));
+}

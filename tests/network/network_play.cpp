@@ -1,0 +1,292 @@
+#include "network_play.h"
+
+#include <chrono>
+#include <csignal>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "wait.h"
+
+namespace {
+
+// Between two rounds of reading both screens: room for the games and the
+// X servers to draw on a small machine.
+constexpr double READ_PAUSE_SECONDS = 0.005;
+
+// The longest a whole game may take, however it goes: only a bound.
+constexpr double GAME_BOUND_SECONDS = 600;
+
+// The relay outlives any test; a test ends it when it is done.
+const char *RELAY_SECONDS = "900";
+
+std::string player_mark(const PlayerSeen &player)
+{
+    if (!player.found)
+        return "-";
+    return std::to_string(player.row) + "," + std::to_string(player.column) + "," +
+           facing_name(player.facing);
+}
+
+// What tells one step from another on the screen: the scores, and where
+// each player stands and faces, which a wrong guess of the other machine's
+// command, shown until its command comes, seldom gives at the same scores.
+// The coins left count too: a picture shows the board as it stood before
+// its step, so the coin a player takes still lies under it there, and the
+// next picture, the player standing still (at the end, say), shows it gone
+// with the same scores and cells.
+std::string step_mark(const Scene &scene)
+{
+    return scene.left_score + "|" + scene.right_score + "|" + player_mark(scene.right) + "|" +
+           player_mark(scene.left) + "|" + std::to_string(scene.pickups_shown());
+}
+
+// The cells as text, row after row; empty when one cannot be read.
+std::string cells_of(const Scene &scene)
+{
+    std::string cells;
+    for (int row = 0; row < BOARD_ROWS; row++)
+        for (int column = 0; column < BOARD_COLS; column++) {
+            if (scene.tiles[row][column] < 0)
+                return "";
+            cells += char('0' + scene.tiles[row][column]);
+        }
+    return cells;
+}
+
+std::string first_difference(const std::string &host, const std::string &joiner)
+{
+    for (size_t i = 0; i < host.size(); i++)
+        if (host[i] != joiner[i]) {
+            std::ostringstream out;
+            out << "cell (" << i / BOARD_COLS << ", " << i % BOARD_COLS << ") shows tile "
+                << host[i] << " on the host and " << joiner[i] << " on the joiner";
+            return out.str();
+        }
+    return "";
+}
+
+}  // namespace
+
+double seconds_now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool has(const std::string &text, const std::string &piece)
+{
+    return text.find(piece) != std::string::npos;
+}
+
+int free_udp_port()
+{
+    int sock = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (sock < 0 || bind(sock, (sockaddr *)&address, sizeof address) != 0 ||
+        getsockname(sock, (sockaddr *)&address, &size) != 0)
+        throw std::runtime_error("no free UDP port on 127.0.0.1");
+    close(sock);
+    return ntohs(address.sin_port);
+}
+
+GameStart network_game(const Machine &machine, const std::vector<std::string> &options,
+                       GameSound sound)
+{
+    GameStart start;
+    start.command = {DROMELKA_BINARY};
+    start.command.insert(start.command.end(), options.begin(), options.end());
+    start.machine = &machine;
+    start.sound = sound;
+    return start;
+}
+
+GameStart hosting(const Machine &machine, int port, GameSound sound)
+{
+    return network_game(machine,
+                        {"--host", "--port", std::to_string(port), "--computer", "right",
+                         "--level", "hard"},
+                        sound);
+}
+
+GameStart joining(const Machine &machine, int port, GameSound sound)
+{
+    return network_game(machine,
+                        {"--join", "127.0.0.1:" + std::to_string(port), "--computer", "left",
+                         "--level", "hard"},
+                        sound);
+}
+
+const std::vector<std::string> SLOW_LINK = {"--round-trip", "100", "--jitter", "20"};
+
+RelayProgram::RelayProgram(int host_port, const std::vector<std::string> &impairment)
+{
+    std::vector<std::string> command = {RELAY_PROGRAM, "--listen", "127.0.0.1:0", "--to",
+                                        "127.0.0.1:" + std::to_string(host_port), "--seconds",
+                                        RELAY_SECONDS};
+    command.insert(command.end(), impairment.begin(), impairment.end());
+    program_ = std::make_unique<ChildProgram>(command);
+    std::string listening = program_->wait_for_line("listening ", QUICK_SECONDS);
+    size_t colon = listening.rfind(':');
+    if (colon == std::string::npos)
+        throw std::runtime_error("the relay did not say where it listens; it said: " +
+                                 program_->errors());
+    front_port_ = std::stoi(listening.substr(colon + 1));
+}
+
+void RelayProgram::start_outage()
+{
+    program_->send_signal(SIGUSR1);
+}
+
+std::map<std::string, long> RelayProgram::stop()
+{
+    program_->send_signal(SIGTERM);
+    program_->wait_for_end(QUICK_SECONDS);
+    std::map<std::string, long> counters;
+    for (const std::string &line : program_->lines()) {
+        std::istringstream words(line);
+        std::string name;
+        long value;
+        if (words >> name >> value)
+            counters[name] = value;
+    }
+    return counters;
+}
+
+GamesOverRelay::GamesOverRelay(const std::vector<std::string> &impairment, GameSound sound)
+    : host_machine(sound),
+      join_machine(sound),
+      port(free_udp_port()),
+      host(hosting(host_machine, port, sound)),
+      relay(port, impairment),
+      joiner(joining(join_machine, relay.front_port(), sound))
+{
+}
+
+int coins_taken(const Scene &scene)
+{
+    int left = score_read(scene.left_score), right = score_read(scene.right_score);
+    return left < 0 || right < 0 ? -1 : left + right;
+}
+
+bool playing_freely(const Scene &scene)
+{
+    return coins_taken(scene) >= 0 && (scene.right.found || scene.left.found) &&
+           !any_notice_shown(scene);
+}
+
+void compare_boards(BoardComparison *comparison, int screen, const Scene &scene)
+{
+    std::string cells = cells_of(scene);
+    if (cells.empty() || coins_taken(scene) < 0)
+        return;
+    std::string mark = step_mark(scene);
+    auto &mine = comparison->boards[screen];
+    if (mine.count(mark))
+        return;
+    mine[mark] = cells;
+    auto theirs = comparison->boards[1 - screen].find(mark);
+    if (theirs == comparison->boards[1 - screen].end())
+        return;
+    comparison->steps_compared++;
+    const std::string &host = screen == 0 ? cells : theirs->second;
+    const std::string &joiner = screen == 0 ? theirs->second : cells;
+    std::string difference = first_difference(host, joiner);
+    if (!difference.empty())
+        comparison->disagreements.push_back("at the step showing " + mark + ": " + difference);
+}
+
+std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *comparison)
+{
+    GameSession *games[2] = {screens.host, screens.joiner};
+    std::vector<Scene> ends(2), last(2);
+    bool ended[2] = {false, false};
+    int most_taken = -1;
+    double progress_at = seconds_now();
+    const double bound = progress_at + GAME_BOUND_SECONDS;
+    while (!(ended[0] && ended[1])) {
+        // Both pictures at once, each from its own X server, and only then
+        // read: so that the two often show one step. Taken one after the
+        // other, on a slow machine (the sanitizer build) they would fall a
+        // step apart every time. (The windows are never in full screen
+        // here, so no fit to read them through.)
+        Picture pictures[2];
+        const double taken = seconds_now();
+        std::thread joiner_picture([&] {
+            if (!ended[1] || comparison)
+                pictures[1] = capture(games[1]->window(), games[1]->x());
+        });
+        if (!ended[0] || comparison)
+            pictures[0] = capture(games[0]->window(), games[0]->x());
+        joiner_picture.join();
+        for (int screen = 0; screen < 2; screen++) {
+            if (ended[screen] && !comparison)
+                continue;
+            Scene scene = read_scene(std::move(pictures[screen]));
+            scene.taken = taken;
+            if (comparison)
+                compare_boards(comparison, screen, scene);
+            if (coins_taken(scene) > most_taken) {
+                most_taken = coins_taken(scene);
+                progress_at = scene.taken;
+            }
+            if (!ended[screen] && scene.end_texts_shown()) {
+                ended[screen] = true;
+                ends[screen] = scene;
+            }
+            last[screen] = std::move(scene);
+        }
+        double now = seconds_now();
+        for (int screen = 0; screen < 2; screen++)
+            if (!ended[screen] && (now > progress_at + PLAY_SECONDS || now > bound))
+                games[screen]->fail(last[screen], "the game to go on to its end (no coin was "
+                                                  "taken on either screen for " +
+                                                      std::to_string(int(PLAY_SECONDS)) + " s)");
+        std::this_thread::sleep_for(std::chrono::duration<double>(READ_PAUSE_SECONDS));
+    }
+    return ends;
+}
+
+std::vector<Scene> wait_for_both(const TwoScreens &screens,
+                                 const std::function<bool(const Scene &)> &done,
+                                 const std::string &what, double seconds)
+{
+    GameSession *games[2] = {screens.host, screens.joiner};
+    std::vector<Scene> shown(2), last(2);
+    bool seen[2] = {false, false};
+    const double deadline = seconds_now() + seconds;
+    while (!(seen[0] && seen[1])) {
+        for (int screen = 0; screen < 2; screen++) {
+            if (seen[screen])
+                continue;
+            Scene scene = games[screen]->scene();
+            if (done(scene)) {
+                seen[screen] = true;
+                shown[screen] = scene;
+            }
+            last[screen] = std::move(scene);
+        }
+        for (int screen = 0; screen < 2; screen++)
+            if (!seen[screen] && seconds_now() > deadline)
+                games[screen]->fail(last[screen], what + " on the " +
+                                                      (screen == 0 ? "host's" : "joiner's") +
+                                                      " screen within " +
+                                                      std::to_string(int(seconds)) + " s");
+        std::this_thread::sleep_for(std::chrono::duration<double>(READ_PAUSE_SECONDS));
+    }
+    return shown;
+}
+
+Ending press_escape(GameSession &game)
+{
+    game.hold(XK_Escape);
+    return game.wait_for_end();
+}
