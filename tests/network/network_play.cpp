@@ -1,5 +1,6 @@
 #include "network_play.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <sstream>
@@ -32,42 +33,50 @@ std::string player_mark(const PlayerSeen &player)
            facing_name(player.facing);
 }
 
-// What tells one step from another on the screen: the scores, and where
-// each player stands and faces, which a wrong guess of the other machine's
-// command, shown until its command comes, seldom gives at the same scores.
-// The coins left count too: a picture shows the board as it stood before
-// its step, so the coin a player takes still lies under it there, and the
-// next picture, the player standing still (at the end, say), shows it gone
-// with the same scores and cells.
-std::string step_mark(const Scene &scene)
-{
-    return scene.left_score + "|" + scene.right_score + "|" + player_mark(scene.right) + "|" +
-           player_mark(scene.left) + "|" + std::to_string(scene.pickups_shown());
-}
-
-// The cells as text, row after row; empty when one cannot be read.
+// The cells as text, row after row, as the board stands after the step the
+// picture shows; empty when one cannot be read. A picture shows the board
+// as it stood before its step, so the coin a player takes in a step still
+// lies under it in that step's picture, and is gone in the next. Read as
+// taken, every picture of one state of the game shows the same cells: the
+// one its step drew and any later one. It matters: a wrong guess of the
+// other machine's command, shown until its command comes, can reach the
+// same scores and cells a step before the game did, and its step's picture
+// then shows the coin of another step under a player.
 std::string cells_of(const Scene &scene)
 {
     std::string cells;
     for (int row = 0; row < BOARD_ROWS; row++)
         for (int column = 0; column < BOARD_COLS; column++) {
-            if (scene.tiles[row][column] < 0)
+            int tile = scene.tiles[row][column];
+            if (tile < 0)
                 return "";
-            cells += char('0' + scene.tiles[row][column]);
+            for (const PlayerSeen *player : {&scene.right, &scene.left})
+                if (tile == 1 && player->found && player->row == row && player->column == column)
+                    tile = 0;
+            cells += char('0' + tile);
         }
     return cells;
 }
 
-std::string first_difference(const std::string &host, const std::string &joiner)
+// What tells one state of the game from another on the screen: the scores,
+// where each player stands and faces, and the coins left. A wrong guess of
+// the other machine's command seldom gives them all at once.
+std::string step_mark(const Scene &scene, const std::string &cells)
 {
+    return scene.left_score + "|" + scene.right_score + "|" + player_mark(scene.right) + "|" +
+           player_mark(scene.left) + "|" +
+           std::to_string(std::count(cells.begin(), cells.end(), '1'));
+}
+
+// Every cell that differs, as "(row, column) host/joiner"; empty when none.
+std::string differences(const std::string &host, const std::string &joiner)
+{
+    std::ostringstream out;
     for (size_t i = 0; i < host.size(); i++)
-        if (host[i] != joiner[i]) {
-            std::ostringstream out;
-            out << "cell (" << i / BOARD_COLS << ", " << i % BOARD_COLS << ") shows tile "
-                << host[i] << " on the host and " << joiner[i] << " on the joiner";
-            return out.str();
-        }
-    return "";
+        if (host[i] != joiner[i])
+            out << " (" << i / BOARD_COLS << ", " << i % BOARD_COLS << ") " << host[i] << "/"
+                << joiner[i];
+    return out.str();
 }
 
 }  // namespace
@@ -188,7 +197,7 @@ void compare_boards(BoardComparison *comparison, int screen, const Scene &scene)
     std::string cells = cells_of(scene);
     if (cells.empty() || coins_taken(scene) < 0)
         return;
-    std::string mark = step_mark(scene);
+    std::string mark = step_mark(scene, cells);
     auto &mine = comparison->boards[screen];
     if (mine.count(mark))
         return;
@@ -199,9 +208,10 @@ void compare_boards(BoardComparison *comparison, int screen, const Scene &scene)
     comparison->steps_compared++;
     const std::string &host = screen == 0 ? cells : theirs->second;
     const std::string &joiner = screen == 0 ? theirs->second : cells;
-    std::string difference = first_difference(host, joiner);
+    std::string difference = differences(host, joiner);
     if (!difference.empty())
-        comparison->disagreements.push_back("at the step showing " + mark + ": " + difference);
+        comparison->disagreements.push_back("at the step showing " + mark +
+                                            ", the cells' tiles on the host/joiner:" + difference);
 }
 
 std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *comparison)
