@@ -22,6 +22,14 @@ constexpr double READ_PAUSE_SECONDS = 0.005;
 // The longest a whole game may take, however it goes: only a bound.
 constexpr double GAME_BOUND_SECONDS = 600;
 
+// How long a screen shows the end texts before its end counts. A game shows
+// its steps on a guess of the other machine's command until the command
+// comes, and a wrong guess can end the game for a moment (the other player
+// had taken the last coin a step earlier, say) with other scores. A round
+// trip and a resend or two put it right, well within this; a real end
+// stands until Space.
+constexpr double END_SETTLE_SECONDS = 2;
+
 // The relay outlives any test; a test ends it when it is done.
 const char *RELAY_SECONDS = "900";
 
@@ -217,12 +225,15 @@ void compare_boards(BoardComparison *comparison, int screen, const Scene &scene)
 std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *comparison)
 {
     GameSession *games[2] = {screens.host, screens.joiner};
-    std::vector<Scene> ends(2), last(2);
-    bool ended[2] = {false, false};
+    std::vector<Scene> last(2);
+    double end_since[2] = {-1, -1};  // when each screen began to show the end, or -1
     int most_taken = -1;
     double progress_at = seconds_now();
     const double bound = progress_at + GAME_BOUND_SECONDS;
-    while (!(ended[0] && ended[1])) {
+    auto settled = [&](int screen, double now) {
+        return end_since[screen] >= 0 && now - end_since[screen] >= END_SETTLE_SECONDS;
+    };
+    while (!(settled(0, seconds_now()) && settled(1, seconds_now()))) {
         // Both pictures at once, each from its own X server, and only then
         // read: so that the two often show one step. Taken one after the
         // other, on a slow machine (the sanitizer build) they would fall a
@@ -230,16 +241,11 @@ std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *c
         // here, so no fit to read them through.)
         Picture pictures[2];
         const double taken = seconds_now();
-        std::thread joiner_picture([&] {
-            if (!ended[1] || comparison)
-                pictures[1] = capture(games[1]->window(), games[1]->x());
-        });
-        if (!ended[0] || comparison)
-            pictures[0] = capture(games[0]->window(), games[0]->x());
+        std::thread joiner_picture(
+            [&] { pictures[1] = capture(games[1]->window(), games[1]->x()); });
+        pictures[0] = capture(games[0]->window(), games[0]->x());
         joiner_picture.join();
         for (int screen = 0; screen < 2; screen++) {
-            if (ended[screen] && !comparison)
-                continue;
             Scene scene = read_scene(std::move(pictures[screen]));
             scene.taken = taken;
             if (comparison)
@@ -248,21 +254,21 @@ std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *c
                 most_taken = coins_taken(scene);
                 progress_at = scene.taken;
             }
-            if (!ended[screen] && scene.end_texts_shown()) {
-                ended[screen] = true;
-                ends[screen] = scene;
-            }
+            if (!scene.end_texts_shown())
+                end_since[screen] = -1;
+            else if (end_since[screen] < 0)
+                end_since[screen] = scene.taken;
             last[screen] = std::move(scene);
         }
         double now = seconds_now();
         for (int screen = 0; screen < 2; screen++)
-            if (!ended[screen] && (now > progress_at + PLAY_SECONDS || now > bound))
+            if (end_since[screen] < 0 && (now > progress_at + PLAY_SECONDS || now > bound))
                 games[screen]->fail(last[screen], "the game to go on to its end (no coin was "
                                                   "taken on either screen for " +
                                                       std::to_string(int(PLAY_SECONDS)) + " s)");
         std::this_thread::sleep_for(std::chrono::duration<double>(READ_PAUSE_SECONDS));
     }
-    return ends;
+    return last;
 }
 
 std::vector<Scene> wait_for_both(const TwoScreens &screens,

@@ -107,10 +107,11 @@ struct BoardComparison {
 // are left out.
 void compare_boards(BoardComparison *comparison, int screen, const Scene &scene);
 
-// Reads both screens in turn until each has shown the end texts, comparing
-// every pair of pictures of one step on the way when a comparison is given;
-// fails the test when no coin is taken on either for PLAY_SECONDS. Returns
-// the two end scenes, the host's first.
+// Reads both screens in turn until each has shown the end texts for
+// END_SETTLE_SECONDS, comparing every pair of pictures of one step on the way
+// when a comparison is given; fails the test when no coin is taken on either
+// for PLAY_SECONDS. Returns the two end scenes as they settled, the host's
+// first.
 std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *comparison);
 
 // Reads both screens in turn until each has shown what done holds for (each
