@@ -230,10 +230,10 @@ std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *c
     int most_taken = -1;
     double progress_at = seconds_now();
     const double bound = progress_at + GAME_BOUND_SECONDS;
-    auto settled = [&](int screen, double now) {
-        return end_since[screen] >= 0 && now - end_since[screen] >= END_SETTLE_SECONDS;
+    auto settled = [&](int screen) {
+        return end_since[screen] >= 0 && seconds_now() - end_since[screen] >= END_SETTLE_SECONDS;
     };
-    while (!(settled(0, seconds_now()) && settled(1, seconds_now()))) {
+    while (!(settled(0) && settled(1))) {
         // Both pictures at once, each from its own X server, and only then
         // read: so that the two often show one step. Taken one after the
         // other, on a slow machine (the sanitizer build) they would fall a
