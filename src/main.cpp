@@ -90,6 +90,10 @@ static int connect_machines(const Options *options, Link *link)
     case JOIN_FULL:
         fprintf(stderr, "dromelka: the game at %s is full: it has its two players\n", where.c_str());
         break;
+    case JOIN_OVER:
+        fprintf(stderr, "dromelka: the game at %s is over: its other player left, and no one can "
+                        "join it; its host can host a new one\n", where.c_str());
+        break;
     case JOIN_OTHER_VERSION:
         fprintf(stderr, "dromelka: the game at %s is another version of dromelka (it speaks "
                         "protocol %d, this one %d); both players need the same version\n",

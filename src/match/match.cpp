@@ -48,6 +48,13 @@ const GameState *state_after(const Match *match, long step)
     return next ? &next->before : NULL;
 }
 
+bool began_a_game(const Match *match, long step)
+{
+    const StepTaken *taken = step_taken(match, step);
+    return taken && game_over(&taken->before) &&
+           (taken->asked[RIGHT_SIDE].restart || taken->asked[LEFT_SIDE].restart);
+}
+
 bool own_command(const Match *match, long step, SeatCommand *command)
 {
     Side remote = remote_side(match);
@@ -272,9 +279,10 @@ MatchPass run_match(Match *match, const KeyInput *keys, double now)
     for (Seat &seat : match->seats)
         watch_keys(&seat, keys);
     pass.waiting = waiting_for_the_other(match);
-    // Waiting, the step's clock is not run: the wait is a stall, after
-    // which the next step comes at once and the cadence starts again.
-    if (!pass.waiting && clock_due(&match->step_clock, now))
+    // Waiting, or held for the other machine to come level, the step's
+    // clock is not run: the wait is a stall, after which the next step
+    // comes at once and the cadence starts again.
+    if (!pass.waiting && !match->held && clock_due(&match->step_clock, now))
         take_a_step(match, keys, &pass);
     if (clock_due(&match->anim_clock, now))
         match->anim_frame = (match->anim_frame + 1) % ANIM_FRAMES;

@@ -5,18 +5,13 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "network/commands_file.h"
+#include "network/checks.h"
 #include "network/door.h"
-
-// Two channels: the steps, unreliable, as each message carries every
-// command not yet acknowledged; and the rare news that must arrive (bye,
-// the games differ), reliable.
-enum { CHANNEL_STEPS, CHANNEL_NEWS, CHANNELS };
+#include "network/pace.h"
 
 // What the library may hold for the one peer: the game's messages are
 // under a hundred bytes, and a few seconds of them is all that can wait.
@@ -33,10 +28,6 @@ constexpr double QUIET_SECONDS = 0.1;
 // next command goes.
 constexpr double RESEND_SECONDS = 0.033;
 
-// How far the step clock is held back, each pass, while this machine plays
-// ahead of the other: the two come to step at the same moments.
-constexpr double CATCH_UP_SECONDS = 0.004;
-
 // The first guess of the round trip, for the retries of the join: the
 // library's default of half a second would leave a lost first knock no
 // time for another within JOIN_SECONDS.
@@ -47,12 +38,6 @@ constexpr enet_uint32 JOIN_ROUND_TRIP_MS = 100;
 // time decides.
 constexpr enet_uint32 LIBRARY_TIMEOUT_LIMIT = 1024;
 constexpr enet_uint32 LIBRARY_TIMEOUT_MS = 10 * 60 * 1000;
-
-double link_seconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool start_network()
 {
@@ -176,6 +161,8 @@ JoinOutcome join_host(Link *link, const ENetAddress *address, int *their_version
         int got = service_through_door(link->host, &link->door, &event, 10);
         if (link->door.told_full)
             return JOIN_FULL;
+        if (link->door.told_over)
+            return JOIN_OVER;
         if (got <= 0)
             continue;
         if (event.type == ENET_EVENT_TYPE_CONNECT) {
@@ -217,8 +204,12 @@ static void read_steps(Link *link, Match *match, const StepsMessage *steps, doub
     take_commands(link, match, steps);
     if (steps->acknowledged > link->acknowledged)
         link->acknowledged = steps->acknowledged;
-    link->their_steps = steps->steps_played;
-    link->their_steps_at = link_seconds();
+    // A message overtaken by a later one on the way says less of the
+    // other's steps than that one did: the pace takes the newest word.
+    if (steps->steps_played >= link->their_steps) {
+        link->their_steps = steps->steps_played;
+        link->their_steps_at = link_seconds();
+    }
     if (steps->checked_step > link->their_check_step) {
         link->their_check_step = steps->checked_step;
         link->their_checksum = steps->checksum;
@@ -226,7 +217,16 @@ static void read_steps(Link *link, Match *match, const StepsMessage *steps, doub
     follow_pause(match, steps->pause, now);
 }
 
-static void the_games_differ(Link *link, long step, const char *how);
+// The other player is gone: the game stands, and the door says it is over
+// to whoever knocks.
+static void other_left(Link *link, const char *how)
+{
+    if (link->state != LINK_PLAYING)
+        return;
+    link->state = LINK_LEFT;
+    link->door.over = true;
+    fprintf(stderr, "dromelka: %s\n", how);
+}
 
 static void read_packet(Link *link, Match *match, const ENetPacket *packet, double now)
 {
@@ -244,7 +244,7 @@ static void read_packet(Link *link, Match *match, const ENetPacket *packet, doub
         read_steps(link, match, &message.steps, now);
         break;
     case MESSAGE_BYE:
-        link->state = LINK_LEFT;
+        other_left(link, "the other player left");
         break;
     case MESSAGE_DESYNC:
         the_games_differ(link, message.desync_step, "the other machine found it");
@@ -266,65 +266,13 @@ static void welcome(Link *link, ENetEvent *event)
             address_text(&event->peer->address).c_str());
 }
 
-// --- The checks of both games ---------------------------------------------------------
-
-static void the_games_differ(Link *link, long step, const char *how)
+// The machine ahead of the other waits for it (pace.h).
+static void keep_in_step(const Link *link, Match *match)
 {
-    if (link->state == LINK_DESYNC)
-        return;
-    link->state = LINK_DESYNC;
-    link->desync_step = step;
-    std::string why;
-    link->commands_file = write_commands_file(link->log, link->own, &why);
-    fprintf(stderr, "dromelka: the two games differ at step %ld (%s); the game stops. ", step, how);
-    if (link->commands_file.empty())
-        fprintf(stderr, "The commands could not be written: %s\n", why.c_str());
-    else
-        fprintf(stderr, "The commands of the game are in %s\n", link->commands_file.c_str());
-    if (link->peer) {
-        uint8_t data[MESSAGE_MAX];
-        size_t size = write_desync(step, data);
-        enet_peer_send(link->peer, CHANNEL_NEWS, enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(link->host);
-    }
-}
-
-// Logs each step both machines played on both commands, with the checksum
-// of the game after it, and compares with what the other machine checked.
-static void check_the_games(Link *link, const Match *match)
-{
-    for (long step = link->checked_through + 1; step_confirmed(match, step); step++) {
-        const StepTaken *taken = step_taken(match, step);
-        const GameState *after = state_after(match, step);
-        if (!taken || !after)
-            break;
-        LoggedStep logged;
-        memcpy(logged.asked, taken->asked, sizeof logged.asked);
-        logged.checksum = game_checksum(after);
-        link->log.push_back(logged);
-        link->checked_through = step;
-    }
-    long step = link->their_check_step;
-    if (step >= 0 && step <= link->checked_through && step < (long)link->log.size() &&
-        link->log[step].checksum != link->their_checksum) {
-        char how[96];
-        snprintf(how, sizeof how, "checksum %08x here, %08x there", link->log[step].checksum,
-                 link->their_checksum);
-        the_games_differ(link, step, how);
-    }
-}
-
-// Steps at the same moments as the other machine: while this one is ahead
-// of where the other must be by now, its steps come a little later.
-static void keep_in_step(Link *link, Match *match)
-{
-    if (!link->peer || match->paused || link->their_steps_at <= 0)
-        return;
-    double one_way = link->peer->roundTripTime / 2000.0;
-    double since = link_seconds() - link->their_steps_at + one_way;
-    double theirs_now = link->their_steps + since / STEP_INTERVAL;
-    if (match->steps > theirs_now + 0.5)
-        delay_clock(&match->step_clock, CATCH_UP_SECONDS);
+    PaceSample sample = {link->their_steps, link->their_steps_at,
+                         link->peer ? link->peer->roundTripTime / 2000.0 : 0};
+    match->held = link->state == LINK_PLAYING && link->peer &&
+                  pace_holds(&sample, match->steps, link_seconds(), STEP_INTERVAL);
 }
 
 // A machine joined and never played: the host waits for a player again.
@@ -340,23 +288,29 @@ static void wait_for_another(Link *link)
 
 // The other machine silent, or its commands so far behind that this game
 // stands still for them (it may be the other that hears nothing of this
-// one): after half a second either way, both games say they wait.
+// one): after half a second either way, both games say they wait. The host
+// says nothing before the other machine's first word: until then it opens
+// its window, and neither game has begun.
 static void watch_the_silence(Link *link, const Match *match)
 {
     if (link->state != LINK_PLAYING)
         return;
+    if (link->door.hosting && !link->heard) {
+        if (link_seconds() - link->last_heard >= GONE_SECONDS)
+            wait_for_another(link);
+        return;
+    }
     double now = link_seconds(), quiet = now - link->last_heard;
     const Inbox *inbox = &match->seats[other_side(link->own)].inbox;
     bool standing = inbox->joined && !match->paused && match->steps - inbox->through > MAX_STEPS_AHEAD;
     if (!standing)
         link->standing_since = now;
     bool waiting = quiet >= WAIT_NOTICE_SECONDS || now - link->standing_since >= WAIT_NOTICE_SECONDS;
-    if (quiet >= GONE_SECONDS && link->door.hosting && !link->heard) {
-        wait_for_another(link);
-    } else if (quiet >= GONE_SECONDS) {
-        link->state = LINK_LEFT;
-        fprintf(stderr, "dromelka: nothing heard from the other machine for %.0f s: the other "
-                        "player left\n", GONE_SECONDS);
+    if (quiet >= GONE_SECONDS) {
+        char how[96];
+        snprintf(how, sizeof how, "nothing heard from the other machine for %.0f s: the other "
+                                  "player left", GONE_SECONDS);
+        other_left(link, how);
     } else if (waiting && !link->waiting_said) {
         link->waiting_said = true;
         fprintf(stderr, "dromelka: the other machine has not answered for half a second; both "
@@ -385,9 +339,8 @@ void serve_link(Link *link, Match *match, double now)
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
             if (event.peer == link->peer && link->state == LINK_PLAYING) {
-                link->state = LINK_LEFT;
+                other_left(link, "the other player left");
                 link->peer = NULL;
-                fprintf(stderr, "dromelka: the other player left\n");
             }
             break;
         case ENET_EVENT_TYPE_NONE:
@@ -399,10 +352,9 @@ void serve_link(Link *link, Match *match, double now)
     if (link->state == LINK_PLAYING && (link->heard || !link->door.hosting))
         inbox_of(link, match)->joined = true;
     watch_the_silence(link, match);
-    if (link->state == LINK_PLAYING) {
+    if (link->state == LINK_PLAYING)
         check_the_games(link, match);
-        keep_in_step(link, match);
-    }
+    keep_in_step(link, match);
 }
 
 // --- What goes out --------------------------------------------------------------------

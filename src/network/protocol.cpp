@@ -115,6 +115,12 @@ size_t write_full(uint8_t *out)
     return finish(&w, true);
 }
 
+size_t write_over(uint8_t *out)
+{
+    Writer w = begin(out, true, MESSAGE_OVER);
+    return finish(&w, true);
+}
+
 size_t write_version_probe(int version, uint8_t *out)
 {
     Writer w = begin(out, false, MESSAGE_BYE);
@@ -153,8 +159,9 @@ static uint32_t get32(Reader *r)
     return high << 16 | get16(r);
 }
 
-// A step number as sent, in the window around `near`; false when outside.
-static bool get_step(Reader *r, long near, bool may_be_none, long *step)
+// A step number as sent, from `earliest` to the window's end around `near`;
+// false when outside.
+static bool get_step_from(Reader *r, long near, long earliest, bool may_be_none, long *step)
 {
     uint32_t value = get32(r);
     if (may_be_none) {
@@ -165,7 +172,13 @@ static bool get_step(Reader *r, long near, bool may_be_none, long *step)
         value--;
     }
     *step = (long)value;
-    return *step >= near - STEP_WINDOW && *step <= near + STEP_WINDOW;
+    return *step >= earliest && *step <= near + STEP_WINDOW;
+}
+
+// A step number as sent, in the window around `near`.
+static bool get_step(Reader *r, long near, bool may_be_none, long *step)
+{
+    return get_step_from(r, near, near - STEP_WINDOW, may_be_none, step);
 }
 
 static bool get_command(Reader *r, SeatCommand *command)
@@ -198,7 +211,7 @@ static ReadResult read_steps(Reader *r, long near, StepsMessage *steps)
     unsigned paused = get8(r);
     steps->pause.paused = paused == 1;
     ok &= paused <= 1;
-    ok &= get_step(r, near, false, &steps->pause.at_step);
+    ok &= get_step_from(r, near, 0, false, &steps->pause.at_step);
     return ok ? READ_OK : READ_OUT_OF_BOUNDS;
 }
 
@@ -211,6 +224,7 @@ static ReadResult read_body(Reader *r, long near, Message *message)
     case MESSAGE_BYE:
     case MESSAGE_LOOKING:
     case MESSAGE_FULL:
+    case MESSAGE_OVER:
         return body == 0 ? READ_OK : READ_MALFORMED;
     case MESSAGE_DESYNC:
         if (body != 4)
@@ -231,7 +245,8 @@ static ReadResult read_body(Reader *r, long near, Message *message)
 
 static bool plain_kind(int kind)
 {
-    return kind == MESSAGE_LOOKING || kind == MESSAGE_HOSTING || kind == MESSAGE_FULL;
+    return kind == MESSAGE_LOOKING || kind == MESSAGE_HOSTING || kind == MESSAGE_FULL ||
+           kind == MESSAGE_OVER;
 }
 
 static bool game_kind(int kind)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "match/match.h"
+#include "match/sight.h"
 #include "network/link.h"
 #include "program/keyboard.h"
 #include "program/media.h"
@@ -30,6 +31,7 @@ struct FrameLoop {
     bool redraw;                     // the picture must be drawn anew, paused or not
     Link *link;                      // to the other machine; NULL in a game on one machine
     std::vector<std::string> notice; // what the link had to say in the last picture
+    Sight sight;                     // what the pictures showed, which never goes back
     GameState drawn;                 // the game the last picture showed
     bool drawn_paused;               // and whether it showed the pause
 };

@@ -102,7 +102,8 @@ TEST_F(LinkTest, TwoMachinesPlayTheSameGame)
     ASSERT_GE(host.link.checked_through, 40) << "the host checked too few steps";
     ASSERT_GE(joiner.link.checked_through, 40);
     for (long step = 0; step <= 40; step++)
-        ASSERT_EQ(host.link.log[step].checksum, joiner.link.log[step].checksum) << "step " << step;
+        ASSERT_EQ(host.link.log[step - host.link.log_first].checksum,
+                  joiner.link.log[step - joiner.link.log_first].checksum) << "step " << step;
     EXPECT_GT(host.match.game.players[RIGHT_SIDE].score, 0);
     EXPECT_GT(host.match.game.players[LEFT_SIDE].score, 0) << "the joiner's moves never came";
 }

@@ -170,6 +170,30 @@ TEST(Protocol, StepsFarFromTheReadersAreRefusedBothWays)
     EXPECT_EQ(read(data, &message, 1000 + 2 * STEP_WINDOW), READ_OUT_OF_BOUNDS);
 }
 
+// Hours into a session: every step of a message lies near the reader's,
+// but the pause's step is wherever the last pause was, or 0 before any.
+TEST(Protocol, AMessageHoursIntoASessionIsReadWithAPauseOfAnyAge)
+{
+    const long hours_in = 2 * 60 * 60 * 10;
+    for (long paused_at : {0L, hours_in / 2, hours_in - STEP_WINDOW - 1, hours_in + STEP_WINDOW}) {
+        SCOPED_TRACE("a pause at step " + std::to_string(paused_at));
+        StepsMessage sent = some_steps(4);
+        sent.first_step = hours_in;
+        sent.acknowledged = hours_in - 2;
+        sent.steps_played = hours_in + 4;
+        sent.checked_step = hours_in - 10;
+        sent.pause = PauseOrder{1, false, paused_at};
+        Message message;
+        ASSERT_EQ(read(written_steps(sent), &message, hours_in), READ_OK);
+        EXPECT_EQ(message.steps.pause.at_step, paused_at);
+        EXPECT_EQ(message.steps.first_step, hours_in);
+    }
+    StepsMessage ahead = some_steps(1);
+    ahead.pause.at_step = 1000 + STEP_WINDOW + 1;
+    Message message;
+    EXPECT_EQ(read(written_steps(ahead), &message), READ_OUT_OF_BOUNDS) << "a pause far ahead";
+}
+
 TEST(Protocol, AHostingAnswerWithoutAPortOrNeitherOpenNorFullIsRefused)
 {
     uint8_t data[MESSAGE_MAX];
