@@ -94,22 +94,32 @@ static void go_back_to(Match *match, long step)
         match->guessed_from = step;
 }
 
+// Over the network the pause asked for here stands a few steps on, at a
+// step the other machine has not yet reached when the order comes, so that
+// neither has to go back to it (pause_lead, which the link sets). On one
+// machine it stands at once.
 static void order_pause(Match *match, bool paused, double now)
 {
-    match->pause = PauseOrder{match->pause.number + 1, paused, match->steps};
+    long at = match->steps + (paused ? match->pause_lead : 0);
+    match->pause = PauseOrder{match->pause.number + 1, paused, at};
     match->pause_due_at = -1;
-    set_pause(match, paused, now);
+    if (paused && at > match->steps)
+        match->pause_due_at = at;
+    else
+        set_pause(match, paused, now);
 }
 
+// The pause as last ordered, here or there, which P turns over, whether or
+// not it already stands.
 void press_pause(Match *match, double now)
 {
-    if (match->paused || !game_over(&match->game))
-        order_pause(match, !match->paused, now);
+    if (match->pause.paused || !game_over(&match->game))
+        order_pause(match, !match->pause.paused, now);
 }
 
 void hold_match(Match *match, double now)
 {
-    if (!match->paused)
+    if (!match->pause.paused)
         order_pause(match, true, now);
 }
 

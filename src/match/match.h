@@ -59,6 +59,7 @@ struct Match {
     long guessed_from;             // the first step played on a guess of the other's command
     long corrections;              // steps played anew after a guess proved wrong
     bool held;                     // ahead of the other machine: the next step waits
+    int pause_lead;                // steps a pause asked for here comes after the press
     StepTaken taken[HISTORY_STEPS];  // by step % HISTORY_STEPS
 };
 

@@ -13,13 +13,12 @@ void the_games_differ(Link *link, long step, const char *how)
     link->door.over = true;
     link->desync_step = step;
     std::string why;
-    link->commands_file = write_commands_file(link->log, link->own, &why);
+    link->commands_file = write_commands_file(link->log, link->own, link->log_first, &why);
     fprintf(stderr, "dromelka: the two games differ at step %ld (%s); the game stops. ", step, how);
     if (link->commands_file.empty())
         fprintf(stderr, "The commands could not be written: %s\n", why.c_str());
     else
-        fprintf(stderr, "The commands of the game are in %s (its first line is step %ld)\n",
-                link->commands_file.c_str(), link->log_first);
+        fprintf(stderr, "The commands of the game are in %s\n", link->commands_file.c_str());
     if (link->peer) {
         uint8_t data[MESSAGE_MAX];
         size_t size = write_desync(step, data);

@@ -5,6 +5,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -266,13 +267,17 @@ static void welcome(Link *link, ENetEvent *event)
             address_text(&event->peer->address).c_str());
 }
 
-// The machine ahead of the other waits for it (pace.h).
+// The machine ahead of the other waits for it (pace.h); a pause asked for
+// here stands at a step the other has not reached when the order comes:
+// the most it can be ahead, and the steps it plays while the order is on
+// its way.
 static void keep_in_step(const Link *link, Match *match)
 {
-    PaceSample sample = {link->their_steps, link->their_steps_at,
-                         link->peer ? link->peer->roundTripTime / 2000.0 : 0};
+    double one_way = link->peer ? link->peer->roundTripTime / 2000.0 : 0;
+    PaceSample sample = {link->their_steps, link->their_steps_at, one_way};
     match->held = link->state == LINK_PLAYING && link->peer &&
                   pace_holds(&sample, match->steps, link_seconds(), STEP_INTERVAL);
+    match->pause_lead = 2 + (int)ceil(one_way / STEP_INTERVAL);
 }
 
 // A machine joined and never played: the host waits for a player again.

@@ -60,7 +60,7 @@ TEST_F(CommandsFile, IsWrittenToTheStateFolderAndReplaysToTheSameGames)
 {
     std::vector<LoggedStep> written = some_steps(500);
     std::string why;
-    std::string path = write_commands_file(written, RIGHT_SIDE, &why);
+    std::string path = write_commands_file(written, RIGHT_SIDE, 0, &why);
     ASSERT_FALSE(path.empty()) << why;
     EXPECT_EQ(path.rfind(folder + "/dromelka/", 0), 0u) << path;
 
