@@ -274,6 +274,35 @@ TEST(StrengthScale, RunsFromEasyToHard)
     EXPECT_EQ(weaker.look_ahead, hard.look_ahead);
 }
 
+// Walking straight on, each level stands after a step walked as often as
+// the person it was tuned to: easy three steps in ten, more than a child;
+// normal one in ten, as a quick player; hard never.
+TEST(StrengthScale, EachLevelHesitatesAsOftenAsThePersonItPlaysAs)
+{
+    struct Hesitation {
+        Level level;
+        double after_a_step;
+    };
+    const Hesitation cases[] = {
+        {LEVEL_EASY, 0.30},
+        {LEVEL_NORMAL, 1.0 / QUICK_PERSON.still_one_in},
+        {LEVEL_HARD, 0.0},
+    };
+    for (const Hesitation &c : cases) {
+        Strength limits = strength_at(level_strength(c.level));
+        Reflexes reflexes;
+        start_reflexes(&reflexes);
+        std::mt19937 random(99);
+        int walked = 0, stood = 0;
+        while (walked < 20000) {
+            unsigned move = reflex_move(&reflexes, &limits, MOVE_LEFT, &random);
+            walked += move != 0;
+            stood += move == 0;
+        }
+        EXPECT_NEAR((double)stood / walked, c.after_a_step, 0.01) << LEVEL_NAMES[c.level];
+    }
+}
+
 TEST(StrengthScale, AutoMovesTowardsCloseGamesAndStaysBetweenEasyAndHard)
 {
     struct Lesson {
