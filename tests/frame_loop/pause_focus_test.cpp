@@ -37,11 +37,37 @@ TEST_F(FrameLoopTest, PausedTheGameStandsAndDrawsOnlyWhenThePictureMustChange)
     ASSERT_EQ(flipped_pictures.size(), drawn + 1);
     EXPECT_TRUE(picture_of(last_picture()) == paused);
 
-    // P again: the pause goes, and the game plays on.
+    // P again: the pause goes, and the game plays on. The taps of W in the
+    // pause went with it: the first step after it moves nobody.
     tap(ALLEGRO_KEY_P);
     ASSERT_EQ(pass_at(1.24), PASS_DONE);
     EXPECT_FALSE(match.paused);
     EXPECT_TRUE(picture_of(last_picture()) == before);
+    ASSERT_EQ(pass_at(1.3), PASS_DONE);
+    EXPECT_EQ(match.steps, 1);
+    EXPECT_EQ(game.players[LEFT_SIDE].row, 14) << "a tap of the pause played after it";
+}
+
+// Each tap counts, however many come between two passes: P twice pauses
+// and plays on, M twice turns the sound off and on; three times of each
+// leave the game paused and silent.
+TEST_F(FrameLoopTest, PAndMTappedTwiceBetweenTwoPassesLeaveThePlayAndTheSoundAsTheyWere)
+{
+    for (int key : {ALLEGRO_KEY_P, ALLEGRO_KEY_P, ALLEGRO_KEY_M, ALLEGRO_KEY_M})
+        tap(key);
+    ASSERT_EQ(pass_at(0.1, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    EXPECT_FALSE(match.paused);
+    EXPECT_FALSE(loop.muted);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 13) << "the step of the pass was lost";
+    EXPECT_EQ(read_right_score(last_picture()), "  1");
+
+    for (int key : {ALLEGRO_KEY_P, ALLEGRO_KEY_M, ALLEGRO_KEY_P, ALLEGRO_KEY_M, ALLEGRO_KEY_P,
+                    ALLEGRO_KEY_M})
+        tap(key);
+    ASSERT_EQ(pass_at(0.2, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
+    EXPECT_TRUE(match.paused);
+    EXPECT_TRUE(loop.muted);
+    EXPECT_EQ(game.players[RIGHT_SIDE].row, 13);
 }
 
 // --- The focus ---------------------------------------------------------------
@@ -91,6 +117,34 @@ TEST_F(FrameLoopTest, AFocusLostAndBackAtOnceIsNoLoss)
         ASSERT_EQ(pass_at(t, keys_down({ALLEGRO_KEY_UP})), PASS_DONE);
     EXPECT_FALSE(match.paused);
     EXPECT_LT(game.players[RIGHT_SIDE].row, 14) << "the held key walked nobody";
+}
+
+// The computer at both sides: its end screen lost from sight pauses too,
+// so that the next game does not start and play unseen; P plays on, and
+// the next game starts as it would have.
+TEST_F(FrameLoopTest, AFocusLostOnADemosEndScreenHoldsItsNextGameUntilP)
+{
+    release_match(&match);
+    start_match(&match, computer_seat(LEVEL_EASY, 1), computer_seat(LEVEL_EASY, 2));
+    take_all(&game);
+    ASSERT_EQ(pass_at(0.1), PASS_DONE);
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
+    double t = 0.1;
+    while (t < 10.0)
+        ASSERT_EQ(pass_at(t += 0.1), PASS_DONE);
+    EXPECT_TRUE(match.paused);
+    EXPECT_TRUE(game_over(&game)) << "the next game started unseen";
+    EXPECT_EQ(read_end_title(last_picture()), END_TITLE);
+
+    fake_events.push_back(event_of_type(ALLEGRO_EVENT_DISPLAY_SWITCH_IN));
+    ASSERT_EQ(pass_at(t += 0.1), PASS_DONE);
+    EXPECT_TRUE(match.paused);
+    tap(ALLEGRO_KEY_P);
+    ASSERT_EQ(pass_at(t += 0.1), PASS_DONE);
+    EXPECT_FALSE(match.paused);
+    for (double played_on = t + DEMO_RESTART_STEPS * STEP_INTERVAL; t < played_on && game_over(&game);)
+        ASSERT_EQ(pass_at(t += 0.1), PASS_DONE);
+    EXPECT_FALSE(game_over(&game)) << "no next game after P";
 }
 
 TEST_F(FrameLoopTest, AKeyboardThatCannotBeSetUpAgainEndsTheGameWithAMessage)
