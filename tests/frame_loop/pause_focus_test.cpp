@@ -142,7 +142,8 @@ TEST_F(FrameLoopTest, AFocusLostOnADemosEndScreenHoldsItsNextGameUntilP)
     tap(ALLEGRO_KEY_P);
     ASSERT_EQ(pass_at(t += 0.1), PASS_DONE);
     EXPECT_FALSE(match.paused);
-    for (double played_on = t + DEMO_RESTART_STEPS * STEP_INTERVAL; t < played_on && game_over(&game);)
+    double played_on = t + DEMO_RESTART_STEPS * STEP_INTERVAL;
+    while (t < played_on && game_over(&game))
         ASSERT_EQ(pass_at(t += 0.1), PASS_DONE);
     EXPECT_FALSE(game_over(&game)) << "no next game after P";
 }
