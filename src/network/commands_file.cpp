@@ -101,8 +101,9 @@ bool read_commands_file(const std::string &path, std::vector<LoggedStep> *steps,
         steps->push_back(step);
     }
     fclose(file);
-    if (ok && first) {
-        *why = path + " is empty";
+    // The game's first lines alone are no game: there is nothing to replay.
+    if (ok && steps->empty()) {
+        *why = path + " holds no step of a game";
         ok = false;
     }
     return ok;
