@@ -147,7 +147,11 @@ static View remote_view(Sight *sight, const Match *match, Side remote, double no
         view.heard.took_coin[side] = scores[side] > sight->scores[side];
         sight->scores[side] = std::max(sight->scores[side], scores[side]);
     }
-    view.game_over = sight->scores[RIGHT_SIDE] + sight->scores[LEFT_SIDE] == PICKUP_TOTAL;
+    // The end texts wait for the last step's commands from both machines,
+    // though the last coin may show as taken a moment before.
+    const GameState *confirmed = state_at(match, certain.base);
+    view.game_over = sight->scores[RIGHT_SIDE] + sight->scores[LEFT_SIDE] == PICKUP_TOTAL &&
+                     confirmed && game_over(confirmed);
     view.heard.game_ended = view.game_over && !sight->ended;
     sight->ended = view.game_over;
 

@@ -182,6 +182,12 @@ JoinOutcome join_host(Link *link, const ENetAddress *address, int *their_version
     return outcome;
 }
 
+// The link's clock in milliseconds, as the round trip is timed.
+static uint32_t link_milliseconds()
+{
+    return (uint32_t)(int64_t)(link_seconds() * 1000);
+}
+
 // --- What comes in ------------------------------------------------------------------
 
 static Inbox *inbox_of(Link *link, Match *match)
@@ -209,8 +215,16 @@ static void read_steps(Link *link, Match *match, const StepsMessage *steps, doub
     // other's steps than that one did: the pace takes the newest word.
     if (steps->steps_played >= link->their_steps) {
         link->their_steps = steps->steps_played;
+        link->their_since = steps->since_step_ms / 1000.0;
         link->their_steps_at = link_seconds();
     }
+    // The round trip: our clock in the message it answered, and when it
+    // was sent by the other's reckoning.
+    uint32_t now_ms = link_milliseconds();
+    if (steps->echo_ms != 0 && now_ms - steps->echo_ms < 60000)
+        add_round_trip(&link->round_trips, (now_ms - steps->echo_ms) / 1000.0);
+    link->their_sent_ms = steps->sent_ms;
+    link->their_sent_heard_at = link_seconds();
     if (steps->checked_step > link->their_check_step) {
         link->their_check_step = steps->checked_step;
         link->their_checksum = steps->checksum;
@@ -273,10 +287,12 @@ static void welcome(Link *link, ENetEvent *event)
 // its way.
 static void keep_in_step(const Link *link, Match *match)
 {
-    double one_way = link->peer ? link->peer->roundTripTime / 2000.0 : 0;
-    PaceSample sample = {link->their_steps, link->their_steps_at, one_way};
+    double library_guess = link->peer ? link->peer->roundTripTime / 1000.0 : 0;
+    double one_way = shortest_round_trip(&link->round_trips, library_guess) / 2;
+    PaceSample sample = {link->their_steps, link->their_since, link->their_steps_at, one_way};
+    double now = link_seconds();
     match->held = link->state == LINK_PLAYING && link->peer &&
-                  pace_holds(&sample, match->steps, link_seconds(), STEP_INTERVAL);
+                  pace_holds(&sample, match->steps, now - link->own_step_seen_at, now, STEP_INTERVAL);
     match->pause_lead = 2 + (int)ceil(one_way / STEP_INTERVAL);
 }
 
@@ -366,9 +382,13 @@ void serve_link(Link *link, Match *match, double now)
 
 void send_link(Link *link, const Match *match)
 {
+    double now = link_seconds();
+    if (match->steps != link->own_steps_seen) {
+        link->own_steps_seen = match->steps;
+        link->own_step_seen_at = now;
+    }
     if (link->state != LINK_PLAYING || !link->peer)
         return;
-    double now = link_seconds();
     bool news = match->decided != link->sent_decided || match->pause.number != link->sent_pause;
     bool unacknowledged = link->acknowledged + 1 < match->decided;
     double wait = unacknowledged ? RESEND_SECONDS : QUIET_SECONDS;
@@ -383,9 +403,15 @@ void send_link(Link *link, const Match *match)
         steps.commands[steps.count++] = command;
     steps.acknowledged = match->seats[other_side(link->own)].inbox.through;
     steps.steps_played = match->steps;
-    steps.checked_step = link->checked_through;
-    steps.checksum = link->checked_through >= 0 ? link->log[link->checked_through].checksum : 0;
+    steps.since_step_ms = (int)((now - link->own_step_seen_at) * 1000);
+    // The last step checked here, unless it began a game: the log holds
+    // the steps of the game under way alone.
+    steps.checked_step = logged_checksum(link, link->checked_through, &steps.checksum)
+                             ? link->checked_through : -1;
     steps.pause = match->pause;
+    steps.sent_ms = link_milliseconds() | 1;
+    if (link->their_sent_heard_at > 0)
+        steps.echo_ms = (link->their_sent_ms + (uint32_t)((now - link->their_sent_heard_at) * 1000)) | 1;
     uint8_t data[MESSAGE_MAX];
     size_t size = write_steps(&steps, data);
     enet_peer_send(link->peer, CHANNEL_STEPS, enet_packet_create(data, size, 0));

@@ -17,6 +17,7 @@
 
 #include "match/match.h"
 #include "network/net_clock.h"
+#include "network/pace.h"
 #include "network/protocol.h"
 
 enum LinkState {
@@ -77,9 +78,16 @@ struct Link {
     // What the other machine said last.
     long acknowledged;         // of our commands, through
     long their_steps;          // steps it had played
+    double their_since;        // seconds since the last of them when it said so
     double their_steps_at;     // when that came, on the link's clock; 0 before it did
+    uint32_t their_sent_ms;    // its clock when it sent its last message
+    double their_sent_heard_at;  // when that came; 0 before any
+    RoundTrips round_trips;
     long their_check_step;     // a step it checked, -1 none, and its checksum
     uint32_t their_checksum;
+    // This machine's steps as the link saw them, for the pace.
+    long own_steps_seen;
+    double own_step_seen_at;
     // What this machine sent last.
     double sent_at;
     long sent_decided;

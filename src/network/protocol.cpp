@@ -8,7 +8,7 @@ constexpr size_t HEADER = 4;
 static const uint8_t MARK[4] = {'D', 'R', 'M', 'K'};
 
 // The body of a steps message without its commands.
-constexpr size_t STEPS_FIXED = 4 + 1 + 4 + 4 + 4 + 4 + 2 + 1 + 4;
+constexpr size_t STEPS_FIXED = 4 + 1 + 4 + 4 + 2 + 4 + 4 + 2 + 1 + 4 + 4 + 4;
 
 // A command in a byte: the moves, and the restart above them.
 constexpr uint8_t RESTART_BIT = 1 << 4;
@@ -74,11 +74,14 @@ size_t write_steps(const StepsMessage *steps, uint8_t *out)
     }
     put_step(&w, steps->acknowledged);
     put32(&w, (uint32_t)steps->steps_played);
+    put16(&w, (unsigned)(steps->since_step_ms < 0 ? 0 : steps->since_step_ms > 0xffff ? 0xffff : steps->since_step_ms));
     put_step(&w, steps->checked_step);
     put32(&w, steps->checksum);
     put16(&w, (unsigned)steps->pause.number & 0xffff);
     put8(&w, steps->pause.paused);
     put32(&w, (uint32_t)steps->pause.at_step);
+    put32(&w, steps->sent_ms);
+    put32(&w, steps->echo_ms);
     return finish(&w, false);
 }
 
@@ -205,6 +208,7 @@ static ReadResult read_steps(Reader *r, long near, StepsMessage *steps)
         ok &= get_command(r, &steps->commands[i]);
     ok &= get_step(r, near, true, &steps->acknowledged);
     ok &= get_step(r, near, false, &steps->steps_played);
+    steps->since_step_ms = (int)get16(r);
     ok &= get_step(r, near, true, &steps->checked_step);
     steps->checksum = get32(r);
     steps->pause.number = (int)get16(r);
@@ -212,6 +216,8 @@ static ReadResult read_steps(Reader *r, long near, StepsMessage *steps)
     steps->pause.paused = paused == 1;
     ok &= paused <= 1;
     ok &= get_step_from(r, near, 0, false, &steps->pause.at_step);
+    steps->sent_ms = get32(r);
+    steps->echo_ms = get32(r);
     return ok ? READ_OK : READ_OUT_OF_BOUNDS;
 }
 

@@ -17,6 +17,7 @@ constexpr int DEFAULT_PORT = 29190;
 // Version 2: a game over may be told apart from a full one, and a pause of
 // any age is read (version 1 refused every message once the last pause lay
 // more than STEP_WINDOW steps back, about a hundred seconds into a session).
+// The steps message also times the round trip for the pace.
 constexpr int PROTOCOL_VERSION = 2;
 
 // The largest message either machine sends, and so the largest that is
@@ -51,9 +52,15 @@ struct StepsMessage {
     SeatCommand commands[COMMANDS_MAX];
     long acknowledged;                  // the receiver's commands the sender has, through; -1 none
     long steps_played;                  // by the sender when it sent this
+    int since_step_ms;                  // since the last of them, 0..65535
     long checked_step;                  // a step both played on both commands; -1 none
     uint32_t checksum;                  // of the game after it
     PauseOrder pause;
+    // The round trip, timed without the library: the sender's clock when
+    // it sent this, and the other's clock as of now reckoned from the
+    // other's last message and how long ago it came (0 for none).
+    uint32_t sent_ms;
+    uint32_t echo_ms;
 };
 
 struct HostingMessage {

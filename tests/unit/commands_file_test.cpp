@@ -130,7 +130,7 @@ TEST_F(CommandsFile, ARestartAskedByEitherSideReplays)
         SCOPED_TRACE(side == RIGHT_SIDE ? "the right side" : "the left side");
         std::vector<LoggedStep> written = a_game_restarted_by(side);
         std::string why;
-        std::string path = write_commands_file(written, side, &why);
+        std::string path = write_commands_file(written, side, 0, &why);
         ASSERT_FALSE(path.empty()) << why;
         std::vector<LoggedStep> read;
         ASSERT_TRUE(read_commands_file(path, &read, &why)) << why;
@@ -152,7 +152,7 @@ std::string first_line_of(const std::string &path)
 
 TEST_F(CommandsFile, AFileThatIsNotOneOrHoldsNoStepIsRefusedWithWhy)
 {
-    std::string header = first_line_of(write_commands_file(some_steps(1), RIGHT_SIDE, &why_not));
+    std::string header = first_line_of(write_commands_file(some_steps(1), RIGHT_SIDE, 0, &why_not));
     ASSERT_EQ(header.rfind("# dromelka", 0), 0u) << header;
     struct Refused {
         const char *what;
@@ -203,7 +203,7 @@ TEST_F(CommandsFile, TheReplayToolSaysByItsExitCodeWhetherEveryStepAgrees)
 {
     std::vector<LoggedStep> agreeing = a_game_restarted_by(RIGHT_SIDE), differing = agreeing;
     differing[77].checksum ^= 1;
-    std::string header = first_line_of(write_commands_file(agreeing, RIGHT_SIDE, &why_not));
+    std::string header = first_line_of(write_commands_file(agreeing, RIGHT_SIDE, 0, &why_not));
     struct Replayed {
         const char *what;
         std::string path;
@@ -211,9 +211,9 @@ TEST_F(CommandsFile, TheReplayToolSaysByItsExitCodeWhetherEveryStepAgrees)
         std::string says;
     };
     const Replayed cases[] = {
-        {"the game as written", write_commands_file(agreeing, RIGHT_SIDE, &why_not), 0,
+        {"the game as written", write_commands_file(agreeing, RIGHT_SIDE, 0, &why_not), 0,
          "every step gives the game"},
-        {"a step's checksum changed", write_commands_file(differing, LEFT_SIDE, &why_not), 1,
+        {"a step's checksum changed", write_commands_file(differing, LEFT_SIDE, 0, &why_not), 1,
          "step 77 gives another game"},
         {"a file of no step", folder + "/no_step.commands", 1, "no step"},
     };
