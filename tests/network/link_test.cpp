@@ -108,22 +108,36 @@ TEST_F(LinkTest, TwoMachinesPlayTheSameGame)
     EXPECT_GT(host.match.game.players[LEFT_SIDE].score, 0) << "the joiner's moves never came";
 }
 
-TEST_F(LinkTest, AThirdMachineIsToldTheGameIsFull)
+// A third machine that knocks: while the two play, the game is full; once
+// one of them left, it is over, and no one can join it.
+JoinOutcome third_knocks(Machine *host, Machine *joiner, int port)
 {
-    ASSERT_EQ(joined, JOIN_PLAYING);
-    play(&host, &joiner, 5.0, [&] { return host.link.heard; });
     Machine third;
     seat(&third, LEFT_SIDE, 3);
     int their_version = 0;
     ENetAddress address = loopback(port);
     JoinOutcome outcome = JOIN_FAILED;
     std::thread knocking([&] { outcome = join_host(&third.link, &address, &their_version); });
-    play(&host, &joiner, 2.0, [&] { return false; });
+    play(host, joiner, 2.0, [&] { return false; });
     knocking.join();
-    EXPECT_EQ(outcome, JOIN_FULL);
-    EXPECT_EQ(host.link.state, LINK_PLAYING);
     close_link(&third.link);
     release_match(&third.match);
+    return outcome;
+}
+
+TEST_F(LinkTest, AThirdMachineIsToldTheGameIsFullWhileTheTwoPlayAndOverOnceOneLeft)
+{
+    ASSERT_EQ(joined, JOIN_PLAYING);
+    play(&host, &joiner, 5.0, [&] { return host.link.heard; });
+    EXPECT_EQ(third_knocks(&host, &joiner, port), JOIN_FULL);
+    EXPECT_EQ(host.link.state, LINK_PLAYING);
+
+    testing::internal::CaptureStderr();
+    close_link(&joiner.link);
+    play(&host, &host, 5.0, [&] { return host.link.state == LINK_LEFT; });
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(host.link.state, LINK_LEFT);
+    EXPECT_EQ(third_knocks(&host, &host, port), JOIN_OVER);
 }
 
 // The machine that joined never plays (it gave up waiting for the answer,

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include <unistd.h>
 
 #include "match/sight.h"
 #include "network/checks.h"
@@ -32,6 +35,17 @@ struct Station {
     long last_steps;
     double last_step_at;       // -1 after a pause, a stall or a wait said
 };
+
+static long resident_kib()
+{
+    long pages = 0, resident = 0;
+    FILE *statm = fopen("/proc/self/statm", "r");
+    if (statm && fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    if (statm)
+        fclose(statm);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 static int64_t us_of(double seconds)
 {
@@ -273,6 +287,7 @@ SessionRecord play_session(const SessionPlan &plan)
     record.joined = join(&stations[HOST], &stations[JOINER], relay.get());
     seat_station(&stations[JOINER], LEFT_SIDE, plan.level, (unsigned)(plan.seed >> 32) ^ 7u);
     int64_t start = session_us();
+    record.resident_kib_start = resident_kib();
     stations[HOST].next_pass_us = start;
     stations[JOINER].next_pass_us = start + (int64_t)(plan.seed % PASS_US);
     int64_t end = start + us_of(plan.seconds), settled = end + us_of(SETTLE_SECONDS);
@@ -303,6 +318,7 @@ SessionRecord play_session(const SessionPlan &plan)
         note_links(stations, &record);
     }
     end_stall_watch(&state, &record);
+    record.resident_kib_end = resident_kib();
     finish(stations, &record);
     delete[] stations;
     return record;

@@ -71,6 +71,9 @@ struct SessionRecord {
     // the most steps apart after that second.
     std::vector<double> stall_recovery;
     long apart_after_recovery;
+    // The program's resident memory once joined and at the end, KiB.
+    long resident_kib_start;
+    long resident_kib_end;
 };
 
 SessionRecord play_session(const SessionPlan &plan);
