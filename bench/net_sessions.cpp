@@ -202,11 +202,17 @@ int main(int argc, char **argv)
         link.seed = seed;
         SessionRecord r = play_session(evening_plan(hours * 3600, link, seed, true));
         Figures f = figures_of(2, hours * 60, r);
+        // The benchmark's own samples of the lag and the waits grow with
+        // the session; the game's part is what is left.
+        size_t samples = 0;
+        for (const ScreenWatch &w : r.screens)
+            samples += (w.lag_steps.capacity() + w.own_waits.capacity()) * sizeof(float);
         printf("a session of %.1f hours of play over %s: %ld games, steps %ld and %ld, desync %d, "
                "ended early %d (%s), the same game at the end %d, the log at most %ld steps; "
-               "resident memory %ld KiB once joined, %ld KiB at the end\n",
+               "resident memory %ld KiB once joined, %ld KiB at the end, of which the "
+               "benchmark's own samples %zu KiB\n",
                hours, CONNECTIONS[2].name, f.games, r.steps[HOST], r.steps[JOINER], f.desync, f.early,
-               r.ended_early.c_str(), f.same_game, f.log_most, f.kib_start, f.kib_end);
+               r.ended_early.c_str(), f.same_game, f.log_most, f.kib_start, f.kib_end, samples / 1024);
         return f.desync || f.early || !f.same_game;
     }
     int sessions = (int)number_after(argc, argv, "--sessions", 200);

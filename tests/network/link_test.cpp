@@ -164,6 +164,19 @@ TEST_F(LinkTest, AJoinerThatNeverPlayedGivesItsPlaceToTheNextToKnock)
     release_match(&next.match);
 }
 
+// The joiner opens its window after the join, and says nothing until it
+// has: the host does not take that for a machine gone quiet.
+TEST_F(LinkTest, TheHostSaysNothingOfWaitingWhileTheJoinerOpensItsWindow)
+{
+    ASSERT_EQ(joined, JOIN_PLAYING);
+    play(&host, &host, 1.5, [] { return false; });
+    EXPECT_FALSE(host.link.waiting_said);
+    EXPECT_TRUE(link_notice(&host.link).empty());
+    play(&host, &joiner, 5.0, [&] { return host.link.checked_through >= 10; });
+    EXPECT_FALSE(host.link.waiting_said);
+    EXPECT_TRUE(link_notice(&host.link).empty());
+}
+
 TEST_F(LinkTest, APlayerWhoQuitsIsGone)
 {
     ASSERT_EQ(joined, JOIN_PLAYING);
