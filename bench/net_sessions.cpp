@@ -209,10 +209,10 @@ int main(int argc, char **argv)
             samples += (w.lag_steps.capacity() + w.own_waits.capacity()) * sizeof(float);
         printf("a session of %.1f hours of play over %s: %ld games, steps %ld and %ld, desync %d, "
                "ended early %d (%s), the same game at the end %d, the log at most %ld steps; "
-               "resident memory %ld KiB once joined, %ld KiB at the end, of which the "
-               "benchmark's own samples %zu KiB\n",
+               "resident memory %ld KiB once joined, %ld KiB at the end; the heap in use %ld KiB "
+               "and %ld KiB, of which the benchmark's own samples %zu KiB at the end\n",
                hours, CONNECTIONS[2].name, f.games, r.steps[HOST], r.steps[JOINER], f.desync, f.early,
-               r.ended_early.c_str(), f.same_game, f.log_most, f.kib_start, f.kib_end, samples / 1024);
+               r.ended_early.c_str(), f.same_game, f.log_most, f.kib_start, f.kib_end, r.heap_kib_start, r.heap_kib_end, samples / 1024);
         return f.desync || f.early || !f.same_game;
     }
     int sessions = (int)number_after(argc, argv, "--sessions", 200);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "match/sight.h"
@@ -45,6 +46,11 @@ static long resident_kib()
     if (statm)
         fclose(statm);
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+static long heap_kib()
+{
+    return (long)(mallinfo2().uordblks / 1024);
 }
 
 static int64_t us_of(double seconds)
@@ -288,6 +294,7 @@ SessionRecord play_session(const SessionPlan &plan)
     seat_station(&stations[JOINER], LEFT_SIDE, plan.level, (unsigned)(plan.seed >> 32) ^ 7u);
     int64_t start = session_us();
     record.resident_kib_start = resident_kib();
+    record.heap_kib_start = heap_kib();
     stations[HOST].next_pass_us = start;
     stations[JOINER].next_pass_us = start + (int64_t)(plan.seed % PASS_US);
     int64_t end = start + us_of(plan.seconds), settled = end + us_of(SETTLE_SECONDS);
@@ -319,6 +326,7 @@ SessionRecord play_session(const SessionPlan &plan)
     }
     end_stall_watch(&state, &record);
     record.resident_kib_end = resident_kib();
+    record.heap_kib_end = heap_kib();
     finish(stations, &record);
     delete[] stations;
     return record;

@@ -74,6 +74,9 @@ struct SessionRecord {
     // The program's resident memory once joined and at the end, KiB.
     long resident_kib_start;
     long resident_kib_end;
+    // The heap in use then, KiB, the watch's own samples among it.
+    long heap_kib_start;
+    long heap_kib_end;
 };
 
 SessionRecord play_session(const SessionPlan &plan);
