@@ -19,12 +19,11 @@ constexpr double LOOKING_SECONDS = 1.5;
 // network. Returns the exit code when there is none to join, else -1.
 static int address_to_join(const Options *options, ENetAddress *address)
 {
-    if (options->join_address) {
-        if (read_address(options->join_address, options->port, address))
+    if (!options->join_host.empty()) {
+        std::string why;
+        if (find_host(options->join_host, options->port, address, &why))
             return -1;
-        fprintf(stderr, "dromelka: '%s' is no address to join; give a host's name or IP "
-                        "address, and a port after a colon if it is not %d\n",
-                options->join_address, options->port);
+        fprintf(stderr, "dromelka: %s; give a host's name or IPv4 address to join\n", why.c_str());
         return 2;
     }
     std::vector<FoundHost> found;
@@ -48,7 +47,7 @@ static int address_to_join(const Options *options, ENetAddress *address)
         return 2;
     }
     std::string text = found[0].address + ":" + std::to_string(found[0].port);
-    read_address(text.c_str(), options->port, address);
+    find_host(found[0].address, found[0].port, address, &why);
     printf("Found a game at %s; joining it.\n", text.c_str());
     fflush(stdout);
     return -1;

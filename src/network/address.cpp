@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <netdb.h>
 #include <netinet/in.h>
 
 #include <cstdlib>
+#include <cstring>
 
 std::vector<std::string> local_addresses()
 {
@@ -35,24 +37,48 @@ std::string address_text(const ENetAddress *address)
     return std::string(host) + ":" + std::to_string(address->port);
 }
 
-bool read_address(const char *text, int default_port, ENetAddress *address)
+int port_number(const char *text)
 {
-    std::string host = text, port;
-    size_t colon = host.rfind(':');
-    if (colon != std::string::npos) {
-        port = host.substr(colon + 1);
-        host = host.substr(0, colon);
-    }
-    int number = default_port;
-    if (!port.empty()) {
-        char *end = NULL;
-        long value = strtol(port.c_str(), &end, 10);
-        if (*end != '\0' || value < 1 || value > 65535)
-            return false;
-        number = (int)value;
-    }
-    if (host.empty() || enet_address_set_host(address, host.c_str()) != 0)
+    size_t length = strlen(text);
+    if (length == 0 || length > 5 || strspn(text, "0123456789") != length)
+        return -1;
+    long port = strtol(text, NULL, 10);
+    return port >= 1 && port <= 65535 ? (int)port : -1;
+}
+
+AddressWritten split_address(const char *text, std::string *host, std::string *port)
+{
+    std::string written = text;
+    size_t colon = written.find(':');
+    // Two colons or a bracket are IPv6's ("::1", "[fe80::1]:29190").
+    if (written.find('[') != std::string::npos ||
+        (colon != std::string::npos && written.find(':', colon + 1) != std::string::npos))
+        return ADDRESS_IPV6;
+    *host = written.substr(0, colon);
+    *port = colon == std::string::npos ? "" : written.substr(colon + 1);
+    if (host->empty())
+        return ADDRESS_NO_HOST;
+    if (colon != std::string::npos && port->empty())
+        return ADDRESS_NO_PORT;
+    return ADDRESS_READ;
+}
+
+bool find_host(const std::string &name, int port, ENetAddress *address, std::string *why)
+{
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo *found = NULL;
+    int error = getaddrinfo(name.c_str(), NULL, &hints, &found);
+    if (error != 0 || !found) {
+        *why = "the host '" + name + "' was not found (" + gai_strerror(error) + ")";
+        // The name is known, but only with addresses of another family.
+        if (error == EAI_ADDRFAMILY || error == EAI_NODATA)
+            *why += "; it has no IPv4 address, and this version speaks IPv4 only";
         return false;
-    address->port = (enet_uint16)number;
+    }
+    address->host = ((const sockaddr_in *)found->ai_addr)->sin_addr.s_addr;
+    address->port = (enet_uint16)port;
+    freeaddrinfo(found);
     return true;
 }

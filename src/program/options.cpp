@@ -1,9 +1,9 @@
 #include "program/options.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "network/address.h"
 #include "network/protocol.h"
 
 
@@ -24,7 +24,8 @@ static const char USAGE[] =
     "                   machine to join, and play the right side\n"
     "  --join [ADDRESS[:PORT]]\n"
     "                   join the game hosted at ADDRESS and play the left side;\n"
-    "                   without an address, find one hosted on this network\n"
+    "                   without an address, find one hosted on this network; this\n"
+    "                   version speaks IPv4 only (a.b.c.d, or a name that has one)\n"
     "  --port N         the UDP port of a game over the network (default %d)\n"
     "  --unpaced        draw pictures as fast as the machine can, not one a screen\n"
     "                   refresh (for measuring; the game plays at the same speed)\n"
@@ -43,10 +44,19 @@ static const char USAGE[] =
 static const char *const SIDE_NAMES[] = {"right", "left", "both"};
 static const char *const LEVEL_NAMES[LEVELS] = {"easy", "normal", "hard", "auto"};
 
+static const char TRY_HELP[] = "Try 'dromelka --help' for more information.\n";
+
 static OptionsRead wrong(const char *what, const char *argument)
 {
-    fprintf(stderr, "dromelka: %s '%s'\nTry 'dromelka --help' for more information.\n", what,
-            argument);
+    fprintf(stderr, "dromelka: %s '%s'\n%s", what, argument, TRY_HELP);
+    return OPTIONS_WRONG;
+}
+
+// Two options that each say what the other says otherwise: both named.
+static OptionsRead clash(const char *what, const std::string &first, const std::string &second)
+{
+    fprintf(stderr, "dromelka: %s: '%s' and '%s'\n%s", what, first.c_str(), second.c_str(),
+            TRY_HELP);
     return OPTIONS_WRONG;
 }
 
@@ -79,12 +89,25 @@ static bool is_option(const char *argument, const char *name)
            (argument[length] == '\0' || argument[length] == '=');
 }
 
-// A port: a number from 1 to 65535; -1 for anything else.
-static int port_number(const char *value)
+static const char BAD_PORT[] = "the port is a number from 1 to 65535, not";
+
+// The address to join, "HOST" or "HOST:PORT": its host into the options,
+// and the port's text, when it names one, into *port.
+static OptionsRead read_join(const char *value, Options *options, std::string *port)
 {
-    char *end = NULL;
-    long port = strtol(value, &end, 10);
-    return *value && *end == '\0' && port >= 1 && port <= 65535 ? (int)port : -1;
+    switch (split_address(value, &options->join_host, port)) {
+    case ADDRESS_READ:
+        break;
+    case ADDRESS_IPV6:
+        return wrong("this version speaks IPv4 only; it cannot join the IPv6 address", value);
+    case ADDRESS_NO_HOST:
+        return wrong("the address to join names no host:", value);
+    case ADDRESS_NO_PORT:
+        return wrong("the port after the colon is missing in", value);
+    }
+    if (!port->empty() && port_number(port->c_str()) < 0)
+        return wrong(BAD_PORT, port->c_str());
+    return OPTIONS_PLAY;
 }
 
 // What the options cannot mean together, said on stderr; OPTIONS_PLAY when
@@ -116,6 +139,9 @@ OptionsRead read_options(int argc, char **argv, Options *options)
     options->level = LEVEL_NORMAL;
     options->port = DEFAULT_PORT;
     bool level_named = false, port_named = false;
+    // As written, for a clash: the --host or --join, the --port, and the
+    // port --join named.
+    std::string role_named, port_option, join_port;
     for (int i = 1; i < argc; i++) {
         const char *argument = argv[i];
         if (strcmp(argument, "--help") == 0) {
@@ -150,25 +176,42 @@ OptionsRead read_options(int argc, char **argv, Options *options)
             Role role = argument[2] == 'h' ? HOST : JOIN;
             if (options->role != PLAY_HERE && options->role != role)
                 return wrong("a game is hosted or joined, not both:", argument);
-            options->role = role;
             // --join takes an address, or none: then it looks for a game.
+            const char *address = NULL;
             if (role == JOIN && argument[6] == '=')
-                options->join_address = argument + 7;
+                address = argument + 7;
             else if (role == JOIN && i + 1 < argc && argv[i + 1][0] != '-')
-                options->join_address = argv[++i];
+                address = argv[++i];
+            std::string named = address ? std::string("--join ") + address : std::string(argument);
+            if (options->role == role)
+                return clash(role == HOST ? "a game is hosted once" : "a game joins one address",
+                             role_named, named);
+            options->role = role;
+            role_named = named;
+            if (address && read_join(address, options, &join_port) != OPTIONS_PLAY)
+                return OPTIONS_WRONG;
         } else if (is_option(argument, "--port")) {
             const char *value = value_of("--port", argc, argv, &i);
             if (!value)
                 return OPTIONS_WRONG;
+            if (port_named)
+                return clash("a game has one port", port_option, std::string("--port ") + value);
             options->port = port_number(value);
             if (options->port < 0)
-                return wrong("the port is a number from 1 to 65535, not", value);
+                return wrong(BAD_PORT, value);
             port_named = true;
+            port_option = std::string("--port ") + value;
         } else if (argument[0] == '-') {
             return wrong("unrecognised option", argument);
         } else {
             return wrong("unexpected argument", argument);
         }
+    }
+    if (!join_port.empty()) {
+        int port = port_number(join_port.c_str());
+        if (port_named && port != options->port)
+            return clash("a game has one port", role_named, port_option);
+        options->port = port;
     }
     return check_together(options, level_named, port_named);
 }
