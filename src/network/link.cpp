@@ -168,7 +168,11 @@ JoinOutcome join_host(Link *link, const ENetAddress *address, int *their_version
     JoinOutcome outcome = JOIN_NO_ANSWER;
     ENetEvent event;
     while (link_seconds() < until && outcome == JOIN_NO_ANSWER) {
-        int got = service_through_door(link->host, &link->door, &event, 10);
+        // Waits of 10 ms, the last one cut short: none ends past the
+        // deadline, so the answer that nobody answered comes at it.
+        double left_ms = (until - link_seconds()) * 1000;
+        enet_uint32 wait_ms = left_ms >= 10 ? 10 : left_ms > 0 ? (enet_uint32)left_ms : 0;
+        int got = service_through_door(link->host, &link->door, &event, wait_ms);
         if (link->door.told_full)
             return JOIN_FULL;
         if (got <= 0)
