@@ -38,16 +38,28 @@ static int address_to_join(const Options *options, ENetAddress *address)
                 options->port, LOOKING_SECONDS);
         return 1;
     }
-    if (found.size() > 1) {
-        printf("Games hosted on this network; join one with --join ADDRESS:PORT:\n");
+    std::vector<const FoundHost *> open;
+    for (const FoundHost &host : found)
+        if (host.open)
+            open.push_back(&host);
+    if (open.size() != 1) {
+        printf(open.empty() ? "Games hosted on this network, all full:\n"
+                            : "Games hosted on this network; join one with --join ADDRESS:PORT:\n");
         for (const FoundHost &host : found)
-            printf("  %s:%d%s\n", host.address.c_str(), host.port,
-                   host.open ? "" : " (full)");
+            printf("  %s:%d%s\n", host.address.c_str(), host.port, host.open ? "" : " (full)");
         fflush(stdout);
-        return 2;
+        if (!open.empty())
+            return 2;
+        fprintf(stderr, "dromelka: every game hosted on this network is full; host one with "
+                        "--host\n");
+        return 1;
     }
-    std::string text = found[0].address + ":" + std::to_string(found[0].port);
-    find_host(found[0].address, found[0].port, address, &why);
+    // One game has a place: the full ones are said, and that one joined.
+    for (const FoundHost &host : found)
+        if (!host.open)
+            printf("The game at %s:%d is full.\n", host.address.c_str(), host.port);
+    std::string text = open[0]->address + ":" + std::to_string(open[0]->port);
+    find_host(open[0]->address, open[0]->port, address, &why);
     printf("Found a game at %s; joining it.\n", text.c_str());
     fflush(stdout);
     return -1;
