@@ -8,26 +8,106 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
-std::vector<std::string> local_addresses()
+std::string default_route_interface(const std::string &routes)
 {
-    std::vector<std::string> found;
-    ifaddrs *all = NULL;
-    if (getifaddrs(&all) != 0)
-        return {"127.0.0.1"};
-    for (ifaddrs *one = all; one; one = one->ifa_next) {
-        if (!one->ifa_addr || one->ifa_addr->sa_family != AF_INET || (one->ifa_flags & IFF_LOOPBACK) ||
-            !(one->ifa_flags & IFF_UP))
+    std::istringstream lines(routes);
+    std::string line, best;
+    unsigned long best_metric = 0;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name, destination, gateway, mask;
+        unsigned long flags = 0, count = 0, use = 0, metric = 0;
+        fields >> name >> destination >> gateway >> std::hex >> flags >> std::dec >> count >>
+            use >> metric >> mask;
+        bool up = flags & 0x1;  // RTF_UP
+        if (!fields || !up || destination != "00000000" || mask != "00000000")
+            continue;
+        if (best.empty() || metric < best_metric) {
+            best = name;
+            best_metric = metric;
+        }
+    }
+    return best;
+}
+
+std::vector<std::string> usable_addresses(const std::vector<InterfaceAddress> &all,
+                                          const std::string &default_interface)
+{
+    std::vector<std::string> first, then;
+    for (const InterfaceAddress &one : all) {
+        if (!one.running || one.loopback)
+            continue;
+        bool on_default = !default_interface.empty() && one.interface == default_interface;
+        (on_default ? first : then).push_back(one.address);
+    }
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// Every IPv4 address of this machine's, in the interfaces' order.
+static std::vector<InterfaceAddress> interface_addresses()
+{
+    std::vector<InterfaceAddress> all;
+    ifaddrs *listed = NULL;
+    if (getifaddrs(&listed) != 0)
+        return all;
+    for (ifaddrs *one = listed; one; one = one->ifa_next) {
+        if (!one->ifa_addr || one->ifa_addr->sa_family != AF_INET)
             continue;
         char text[INET_ADDRSTRLEN];
         const sockaddr_in *ipv4 = (const sockaddr_in *)one->ifa_addr;
-        if (inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text))
-            found.push_back(text);
+        if (!inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text))
+            continue;
+        unsigned flags = one->ifa_flags;
+        all.push_back(InterfaceAddress{one->ifa_name, text,
+                                       (flags & IFF_UP) && (flags & IFF_RUNNING),
+                                       (flags & IFF_LOOPBACK) != 0});
     }
-    freeifaddrs(all);
+    freeifaddrs(listed);
+    return all;
+}
+
+std::vector<std::string> local_addresses()
+{
+    // Without the routes (no /proc), the interfaces' order alone.
+    std::ifstream file("/proc/net/route");
+    std::stringstream routes;
+    routes << file.rdbuf();
+    std::vector<std::string> found =
+        usable_addresses(interface_addresses(), default_route_interface(routes.str()));
     if (found.empty())
         found.push_back("127.0.0.1");
     return found;
+}
+
+// "i N ..." in Polish: one other address, two to four (but twelve to
+// fourteen) others, or five and more. In ASCII letters, as the font has.
+static std::string others(int count)
+{
+    int tens = count % 100, ones = count % 10;
+    const char *words = count == 1                                           ? "inny adres"
+                        : ones >= 2 && ones <= 4 && !(tens >= 12 && tens <= 14) ? "inne adresy"
+                                                                                : "innych adresow";
+    return "i " + std::to_string(count) + " " + words;
+}
+
+std::vector<std::string> hosting_notice(const std::vector<std::string> &addresses, int port)
+{
+    std::vector<std::string> lines = {"Czekam na drugiego gracza. Dolacz:"};
+    int shown = 0;
+    for (const std::string &address : addresses) {
+        if (shown == NOTICE_ADDRESSES)
+            break;
+        lines.push_back("dromelka --join " + address + ":" + std::to_string(port));
+        shown++;
+    }
+    if ((int)addresses.size() > shown)
+        lines.push_back(others((int)addresses.size() - shown));
+    return lines;
 }
 
 std::string address_text(const ENetAddress *address)

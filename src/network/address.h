@@ -8,8 +8,36 @@
 #include <string>
 #include <vector>
 
-// The addresses of this machine on its networks, for the host's notice.
+// One IPv4 address of this machine's, on an interface.
+struct InterfaceAddress {
+    std::string interface;
+    std::string address;  // a.b.c.d
+    bool running;         // up, and with a carrier (IFF_UP and IFF_RUNNING)
+    bool loopback;
+};
+
+// The interface of the default route in the text of /proc/net/route (of
+// several, the one of the lowest metric); empty when it names none.
+std::string default_route_interface(const std::string &routes);
+
+// The addresses another machine can reach this one at, of all of them in
+// the interfaces' order: those of running interfaces but the loopback,
+// the default route's first, then in that order.
+std::vector<std::string> usable_addresses(const std::vector<InterfaceAddress> &all,
+                                          const std::string &default_interface);
+
+// This machine's usable addresses now, for the host's notice; 127.0.0.1
+// alone when it has none, for a game on this machine.
 std::vector<std::string> local_addresses();
+
+// At most this many addresses stand on the host's board; a line says how
+// many more there are.
+constexpr int NOTICE_ADDRESSES = 3;
+
+// What the host's board says while it waits for the other player, in
+// Polish: the commands that join it at the addresses (best first), as
+// many as fit.
+std::vector<std::string> hosting_notice(const std::vector<std::string> &addresses, int port);
 
 // "a.b.c.d:port" for a library address.
 std::string address_text(const ENetAddress *address);

@@ -445,15 +445,8 @@ bool link_lets_play(const Link *link)
 std::vector<std::string> link_notice(const Link *link)
 {
     switch (link->state) {
-    case LINK_HOSTING: {
-        std::vector<std::string> lines = {"Czekam na drugiego gracza. Dolacz:"};
-        for (const std::string &address : local_addresses()) {
-            if (lines.size() > 3)
-                break;
-            lines.push_back("dromelka --join " + address + ":" + std::to_string(link->door.port));
-        }
-        return lines;
-    }
+    case LINK_HOSTING:
+        return hosting_notice(local_addresses(), link->door.port);
     case LINK_PLAYING:
         if (link->waiting_said)
             return {"Czekam na drugi komputer..."};
