@@ -52,7 +52,8 @@ static OptionsRead wrong(const char *what, const char *argument)
     return OPTIONS_WRONG;
 }
 
-// Two options that each say what the other says otherwise: both named.
+// An option given twice, or two that name one thing differently: both
+// named, as written.
 static OptionsRead clash(const char *what, const std::string &first, const std::string &second)
 {
     fprintf(stderr, "dromelka: %s: '%s' and '%s'\n%s", what, first.c_str(), second.c_str(),
@@ -110,15 +111,51 @@ static OptionsRead read_join(const char *value, Options *options, std::string *p
     return OPTIONS_PLAY;
 }
 
+// What the command line named so far, as written, for the options that
+// must not clash.
+struct Given {
+    bool level, port;
+    std::string role;         // "--host", "--join" or "--join ADDRESS"
+    std::string port_option;  // "--port N"
+    std::string join_port;    // the port --join's address named, if any
+};
+
+// --host, or --join with its address or none (then it looks for a game).
+static OptionsRead read_role(const char *argument, int argc, char **argv, int *i,
+                             Options *options, Given *given)
+{
+    Role role = argument[2] == 'h' ? HOST : JOIN;
+    if (options->role != PLAY_HERE && options->role != role)
+        return wrong("a game is hosted or joined, not both:", argument);
+    const char *address = NULL;
+    if (role == JOIN && argument[6] == '=')
+        address = argument + 7;
+    else if (role == JOIN && *i + 1 < argc && argv[*i + 1][0] != '-')
+        address = argv[++*i];
+    std::string written = address ? std::string("--join ") + address : std::string(argument);
+    if (options->role == role)
+        return clash(role == HOST ? "a game is hosted once" : "a game joins one address",
+                     given->role, written);
+    options->role = role;
+    given->role = written;
+    return address ? read_join(address, options, &given->join_port) : OPTIONS_PLAY;
+}
+
 // What the options cannot mean together, said on stderr; OPTIONS_PLAY when
 // they can.
-static OptionsRead check_together(const Options *options, bool level_named, bool port_named)
+static OptionsRead check_together(Options *options, const Given *given)
 {
+    if (!given->join_port.empty()) {
+        int port = port_number(given->join_port.c_str());
+        if (given->port && port != options->port)
+            return clash("a game has one port", given->role, given->port_option);
+        options->port = port;
+    }
     bool computer = options->computer_plays[RIGHT_SIDE] || options->computer_plays[LEFT_SIDE];
-    if (level_named && !computer)
+    if (given->level && !computer)
         return wrong("--level is the computer's; name the side it plays with --computer, as in",
                      "--computer right");
-    if (port_named && options->role == PLAY_HERE)
+    if (given->port && options->role == PLAY_HERE)
         return wrong("--port is for a game over the network; name", "--host or --join");
     if (options->role == PLAY_HERE)
         return OPTIONS_PLAY;
@@ -138,10 +175,7 @@ OptionsRead read_options(int argc, char **argv, Options *options)
     options->paced = true;
     options->level = LEVEL_NORMAL;
     options->port = DEFAULT_PORT;
-    bool level_named = false, port_named = false;
-    // As written, for a clash: the --host or --join, the --port, and the
-    // port --join named.
-    std::string role_named, port_option, join_port;
+    Given given = {};
     for (int i = 1; i < argc; i++) {
         const char *argument = argv[i];
         if (strcmp(argument, "--help") == 0) {
@@ -171,49 +205,29 @@ OptionsRead read_options(int argc, char **argv, Options *options)
             if (level < 0)
                 return wrong("the level is easy, normal, hard or auto, not", value);
             options->level = (Level)level;
-            level_named = true;
+            given.level = true;
         } else if (strcmp(argument, "--host") == 0 || is_option(argument, "--join")) {
-            Role role = argument[2] == 'h' ? HOST : JOIN;
-            if (options->role != PLAY_HERE && options->role != role)
-                return wrong("a game is hosted or joined, not both:", argument);
-            // --join takes an address, or none: then it looks for a game.
-            const char *address = NULL;
-            if (role == JOIN && argument[6] == '=')
-                address = argument + 7;
-            else if (role == JOIN && i + 1 < argc && argv[i + 1][0] != '-')
-                address = argv[++i];
-            std::string named = address ? std::string("--join ") + address : std::string(argument);
-            if (options->role == role)
-                return clash(role == HOST ? "a game is hosted once" : "a game joins one address",
-                             role_named, named);
-            options->role = role;
-            role_named = named;
-            if (address && read_join(address, options, &join_port) != OPTIONS_PLAY)
+            if (read_role(argument, argc, argv, &i, options, &given) != OPTIONS_PLAY)
                 return OPTIONS_WRONG;
         } else if (is_option(argument, "--port")) {
             const char *value = value_of("--port", argc, argv, &i);
             if (!value)
                 return OPTIONS_WRONG;
-            if (port_named)
-                return clash("a game has one port", port_option, std::string("--port ") + value);
+            if (given.port)
+                return clash("a game has one port", given.port_option,
+                             std::string("--port ") + value);
             options->port = port_number(value);
             if (options->port < 0)
                 return wrong(BAD_PORT, value);
-            port_named = true;
-            port_option = std::string("--port ") + value;
+            given.port = true;
+            given.port_option = std::string("--port ") + value;
         } else if (argument[0] == '-') {
             return wrong("unrecognised option", argument);
         } else {
             return wrong("unexpected argument", argument);
         }
     }
-    if (!join_port.empty()) {
-        int port = port_number(join_port.c_str());
-        if (port_named && port != options->port)
-            return clash("a game has one port", role_named, port_option);
-        options->port = port;
-    }
-    return check_together(options, level_named, port_named);
+    return check_together(options, &given);
 }
 
 Side own_side(const Options *options)
