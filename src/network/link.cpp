@@ -1,10 +1,5 @@
 #include "network/link.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -159,7 +154,11 @@ JoinOutcome join_host(Link *link, const ENetAddress *address, int *their_version
     JoinOutcome outcome = JOIN_NO_ANSWER;
     ENetEvent event;
     while (link_seconds() < until && outcome == JOIN_NO_ANSWER) {
-        int got = service_through_door(link->host, &link->door, &event, 10);
+        // Waits of 10 ms, the last one cut short: none ends past the
+        // deadline, so the answer that nobody answered comes at it.
+        double left_ms = (until - link_seconds()) * 1000;
+        enet_uint32 wait_ms = left_ms >= 10 ? 10 : left_ms > 0 ? (enet_uint32)left_ms : 0;
+        int got = service_through_door(link->host, &link->door, &event, wait_ms);
         if (link->door.told_full)
             return JOIN_FULL;
         if (link->door.told_over)
@@ -429,15 +428,8 @@ bool link_lets_play(const Link *link)
 std::vector<std::string> link_notice(const Link *link)
 {
     switch (link->state) {
-    case LINK_HOSTING: {
-        std::vector<std::string> lines = {"Czekam na drugiego gracza. Dolacz:"};
-        for (const std::string &address : local_addresses()) {
-            if (lines.size() > 3)
-                break;
-            lines.push_back("dromelka --join " + address + ":" + std::to_string(link->door.port));
-        }
-        return lines;
-    }
+    case LINK_HOSTING:
+        return hosting_notice(local_addresses(), link->door.port);
     case LINK_PLAYING:
         if (link->waiting_said)
             return {"Czekam na drugi komputer..."};
@@ -467,56 +459,4 @@ void close_link(Link *link)
     enet_host_destroy(link->host);
     link->host = NULL;
     link->peer = NULL;
-}
-
-// --- Addresses ------------------------------------------------------------------------
-
-std::vector<std::string> local_addresses()
-{
-    std::vector<std::string> found;
-    ifaddrs *all = NULL;
-    if (getifaddrs(&all) != 0)
-        return {"127.0.0.1"};
-    for (ifaddrs *one = all; one; one = one->ifa_next) {
-        if (!one->ifa_addr || one->ifa_addr->sa_family != AF_INET || (one->ifa_flags & IFF_LOOPBACK) ||
-            !(one->ifa_flags & IFF_UP))
-            continue;
-        char text[INET_ADDRSTRLEN];
-        const sockaddr_in *ipv4 = (const sockaddr_in *)one->ifa_addr;
-        if (inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text))
-            found.push_back(text);
-    }
-    freeifaddrs(all);
-    if (found.empty())
-        found.push_back("127.0.0.1");
-    return found;
-}
-
-std::string address_text(const ENetAddress *address)
-{
-    char host[64] = "?";
-    enet_address_get_host_ip(address, host, sizeof host);
-    return std::string(host) + ":" + std::to_string(address->port);
-}
-
-bool read_address(const char *text, int default_port, ENetAddress *address)
-{
-    std::string host = text, port;
-    size_t colon = host.rfind(':');
-    if (colon != std::string::npos) {
-        port = host.substr(colon + 1);
-        host = host.substr(0, colon);
-    }
-    int number = default_port;
-    if (!port.empty()) {
-        char *end = NULL;
-        long value = strtol(port.c_str(), &end, 10);
-        if (*end != '\0' || value < 1 || value > 65535)
-            return false;
-        number = (int)value;
-    }
-    if (host.empty() || enet_address_set_host(address, host.c_str()) != 0)
-        return false;
-    address->port = (enet_uint16)number;
-    return true;
 }

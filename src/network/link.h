@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "match/match.h"
+#include "network/address.h"
 #include "network/net_clock.h"
 #include "network/pace.h"
 #include "network/protocol.h"
@@ -144,12 +145,3 @@ std::vector<std::string> link_notice(const Link *link);
 // Says goodbye to the other machine, when there is one, says on stderr how
 // many datagrams were turned away, and closes.
 void close_link(Link *link);
-
-// The addresses of this machine on its networks, for the host's notice.
-std::vector<std::string> local_addresses();
-
-// "a.b.c.d:port" for a library address.
-std::string address_text(const ENetAddress *address);
-
-// Reads "HOST", "HOST:PORT" or ":PORT"; false when it is neither.
-bool read_address(const char *text, int default_port, ENetAddress *address);

@@ -90,6 +90,11 @@ std::vector<std::string> TestLan::run_on(int machine) const
     return {"nsenter", "--net=/proc/" + std::to_string(machines_.at(machine)) + "/ns/net", "--"};
 }
 
+std::string TestLan::run_command_on(int machine, const std::vector<std::string> &command)
+{
+    return in_namespace(machines_.at(machine), command);
+}
+
 std::string TestLan::hold_a_namespace(pid_t *holder)
 {
     const std::string ours = net_namespace_of(getpid());
