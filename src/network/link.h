@@ -101,6 +101,10 @@ struct Link {
     std::vector<LoggedStep> log;
     long desync_step;
     std::string commands_file;
+    // The host's board while it waits: this machine's addresses, looked
+    // up now and then rather than every pass.
+    std::vector<std::string> hosting_lines;
+    double hosting_lines_at;
     // For the benchmark and the note: what went over the wire.
     long messages_dropped;     // read and found wrong
 };
@@ -141,6 +145,10 @@ bool link_lets_play(const Link *link);
 // The lines the board shows for the link's state, in Polish; none while
 // all is well. Said on stderr once each too.
 std::vector<std::string> link_notice(const Link *link);
+
+// The other machine is there: the host welcomed it, or it answered the
+// join. (For the link's own files.)
+void meet(Link *link, ENetPeer *peer);
 
 // Says goodbye to the other machine, when there is one, says on stderr how
 // many datagrams were turned away, and closes.

@@ -3,19 +3,22 @@
 // (enet_host_service, wrapped at link time) ends by then; and so does each
 // wait for answers of a machine looking for games (poll, wrapped too).
 // What is checked is what the game asks for, not how quickly the machine
-// ran.
+// ran: the network's clock is the session's (tools/session), which moves
+// on only by the waits asked, each as if nobody answered before its end.
 
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "network/discovery.h"
 #include "network/link.h"
+#include "session_clock.h"
 
 namespace {
 
@@ -23,6 +26,9 @@ struct Wait {
     double at;               // link_seconds() when it was asked
     enet_uint32 timeout_ms;
 };
+
+// A call that asks no wait takes a little time all the same.
+constexpr int64_t CALL_US = 100;
 
 // The waits asked while a test looks; none otherwise.
 std::vector<Wait> *waits_seen = nullptr;
@@ -35,7 +41,8 @@ extern "C" int __wrap_enet_host_service(ENetHost *host, ENetEvent *event, enet_u
 {
     if (waits_seen)
         waits_seen->push_back(Wait{link_seconds(), timeout});
-    return __real_enet_host_service(host, event, timeout);
+    set_session_us(session_us() + std::max<int64_t>((int64_t)timeout * 1000, CALL_US));
+    return __real_enet_host_service(host, event, 0);
 }
 
 extern "C" int __real_poll(pollfd *fds, nfds_t count, int timeout_ms);
@@ -44,7 +51,8 @@ extern "C" int __wrap_poll(pollfd *fds, nfds_t count, int timeout_ms)
 {
     if (waits_seen)
         waits_seen->push_back(Wait{link_seconds(), (enet_uint32)timeout_ms});
-    return __real_poll(fds, count, timeout_ms);
+    set_session_us(session_us() + std::max<int64_t>((int64_t)timeout_ms * 1000, CALL_US));
+    return __real_poll(fds, count, 0);
 }
 
 namespace {
