@@ -27,7 +27,7 @@ struct Wait {
     enet_uint32 timeout_ms;
 };
 
-// A call that asks no wait takes a little time all the same.
+// Each call takes a little time besides the wait it asks.
 constexpr int64_t CALL_US = 100;
 
 // The waits asked while a test looks; none otherwise.
@@ -41,7 +41,7 @@ extern "C" int __wrap_enet_host_service(ENetHost *host, ENetEvent *event, enet_u
 {
     if (waits_seen)
         waits_seen->push_back(Wait{link_seconds(), timeout});
-    set_session_us(session_us() + std::max<int64_t>((int64_t)timeout * 1000, CALL_US));
+    set_session_us(session_us() + (int64_t)timeout * 1000 + CALL_US);
     return __real_enet_host_service(host, event, 0);
 }
 
@@ -51,7 +51,7 @@ extern "C" int __wrap_poll(pollfd *fds, nfds_t count, int timeout_ms)
 {
     if (waits_seen)
         waits_seen->push_back(Wait{link_seconds(), (enet_uint32)timeout_ms});
-    set_session_us(session_us() + std::max<int64_t>((int64_t)timeout_ms * 1000, CALL_US));
+    set_session_us(session_us() + std::max(timeout_ms, 0) * (int64_t)1000 + CALL_US);
     return __real_poll(fds, count, 0);
 }
 
