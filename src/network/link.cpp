@@ -64,7 +64,10 @@ static void read_steps(Link *link, Match *match, const StepsMessage *steps, doub
         link->their_check_step = steps->checked_step;
         link->their_checksum = steps->checksum;
     }
-    follow_pause(match, steps->pause, now);
+    // The pause's number goes as 16 bits: the one nearest ours.
+    PauseOrder pause = steps->pause;
+    pause.number = match->pause.number + (int16_t)(uint16_t)(pause.number - match->pause.number);
+    follow_pause(match, pause, now);
 }
 
 // The other player is gone: the game stands, and the door says it is over
