@@ -106,11 +106,15 @@ static void sure_board(const Sight *sight, const Match *match, Certain certain, 
         if (!before || !after)
             break;
         const Player &player = after->players[own];
+        if (player.score == before->players[own].score)
+            continue;
+        // The coins in the order taken: one in doubt holds back the rest,
+        // so that a score always counts the same coins on both screens.
         int reach = abs(player.row - other.row) + abs(player.column - other.column);
-        if (player.score > before->players[own].score && reach > step - certain.base + 1) {
-            board[player.row][player.column] = TILE_EMPTY;
-            (*own_score)++;
-        }
+        if (reach <= step - certain.base + 1)
+            break;
+        board[player.row][player.column] = TILE_EMPTY;
+        (*own_score)++;
     }
 }
 

@@ -33,23 +33,10 @@ constexpr double END_SETTLE_SECONDS = 2;
 // The relay outlives any test; a test ends it when it is done.
 const char *RELAY_SECONDS = "900";
 
-std::string player_mark(const PlayerSeen &player)
-{
-    if (!player.found)
-        return "-";
-    return std::to_string(player.row) + "," + std::to_string(player.column) + "," +
-           facing_name(player.facing);
-}
-
-// The cells as text, row after row, as the board stands after the step the
-// picture shows; empty when one cannot be read. A picture shows the board
-// as it stood before its step, so the coin a player takes in a step still
-// lies under it in that step's picture, and is gone in the next. Read as
-// taken, every picture of one state of the game shows the same cells: the
-// one its step drew and any later one. It matters: a wrong guess of the
-// other machine's command, shown until its command comes, can reach the
-// same scores and cells a step before the game did, and its step's picture
-// then shows the coin of another step under a player.
+// The cells as text, row after row, coins under the players too; empty
+// when one cannot be read. Over the network a picture shows a coin as
+// taken only once its taking is sure, and its scores count exactly those
+// coins, each player's in the order taken.
 std::string cells_of(const Scene &scene)
 {
     std::string cells;
@@ -58,22 +45,17 @@ std::string cells_of(const Scene &scene)
             int tile = scene.tiles[row][column];
             if (tile < 0)
                 return "";
-            for (const PlayerSeen *player : {&scene.right, &scene.left})
-                if (tile == 1 && player->found && player->row == row && player->column == column)
-                    tile = 0;
             cells += char('0' + tile);
         }
     return cells;
 }
 
-// What tells one state of the game from another on the screen: the scores,
-// where each player stands and faces, and the coins left. A wrong guess of
-// the other machine's command seldom gives them all at once.
-std::string step_mark(const Scene &scene, const std::string &cells)
+// What tells one state of the board from another on the screen: the
+// scores. Both games taking the same coins in the same order, two pictures
+// with the same scores show the same coins on every cell.
+std::string step_mark(const Scene &scene, const std::string &)
 {
-    return scene.left_score + "|" + scene.right_score + "|" + player_mark(scene.right) + "|" +
-           player_mark(scene.left) + "|" +
-           std::to_string(std::count(cells.begin(), cells.end(), '1'));
+    return scene.left_score + "|" + scene.right_score;
 }
 
 // Every cell that differs, as "(row, column) host/joiner"; empty when none.

@@ -95,10 +95,9 @@ int coins_taken(const Scene &scene);
 // both players found or standing together, and no notice over the board.
 bool playing_freely(const Scene &scene);
 
-// The pictures of one step on both screens, cell by cell: every scene read
-// is kept by what shows which step it is (both scores, the players' cells
-// and facings, the coins left on the board), and each time both screens
-// have shown the same step, every cell of the two must agree.
+// The pictures of one board on both screens, cell by cell: every scene read
+// is kept by its scores, and each time both screens have shown the same
+// scores, every cell of the two must agree.
 struct BoardComparison {
     std::map<std::string, std::string> boards[2];  // by the step's mark, the cells as text
     int steps_compared = 0;

@@ -64,13 +64,14 @@ TEST(TwoGames, AWholeGameOnAPoorLinkEndsTheSameOnBothScreensThatAgreeCellByCell)
     }
     for (const Scene &end : ends)
         EXPECT_TRUE(end.end_texts_shown()) << describe(end);
-    // Pictures of one step come in pairs many times a game, also on a
-    // busy machine that reads the screens slowly.
-    EXPECT_GE(comparison.steps_compared, 10) << "too few steps seen on both screens to compare";
+    // Both screens pass through most of the game's scores, also on a busy
+    // machine that reads the screens slowly: pictures of one board come in
+    // pairs dozens of times a game.
+    EXPECT_GE(comparison.steps_compared, 30) << "too few boards seen on both screens to compare";
     EXPECT_TRUE(comparison.disagreements.empty())
         << comparison.disagreements.size() << " steps differ; the first "
         << comparison.disagreements.front();
-    std::cout << "steps seen on both screens and compared cell by cell: "
+    std::cout << "boards seen on both screens and compared cell by cell: "
               << comparison.steps_compared << "\n";
 
     // Each game plays to its own machine's server, one stream there (the
