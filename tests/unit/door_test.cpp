@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 
+#include <string>
 #include <vector>
 
 #include <enet/protocol.h>
@@ -79,6 +80,20 @@ TEST(Door, BeforeAPlayerKnocksAndTheHandshakeOfTheLastToKnockAreLetIn)
     EXPECT_EQ(door.dropped, 2);
 }
 
+// Its first knock lost, or given up, a machine knocks again from a port of
+// its own: the door follows the last to knock, not the first.
+TEST(Door, BeforeAPlayerTheHandshakeFollowsTheLastToKnock)
+{
+    Door door = {};
+    door.hosting = true;
+    door.open = true;
+    const ENetAddress again = machine("127.0.0.2", 40002);
+    ASSERT_EQ(judge(&door, STRANGER, knock()), LET_IN);
+    ASSERT_EQ(judge(&door, again, knock()), LET_IN);
+    EXPECT_EQ(judge(&door, again, connected_traffic()), LET_IN) << "the second knock's handshake";
+    EXPECT_EQ(judge(&door, STRANGER, connected_traffic()), DROP) << "the first knock's, given up";
+}
+
 TEST(Door, ThePlayersTrafficGoesInAndAStrangersIsDroppedAndCounted)
 {
     Door door = hosting_with_player();
@@ -89,12 +104,22 @@ TEST(Door, ThePlayersTrafficGoesInAndAStrangersIsDroppedAndCounted)
     EXPECT_EQ(door.dropped, 2);
 }
 
-TEST(Door, ADatagramLongerThanTheGamesIsDroppedEvenFromThePlayer)
+// The longest datagram the library sends (its MTU, DATAGRAM_MAX) goes in;
+// a byte more is dropped, even from the player.
+TEST(Door, TheLibrarysLongestDatagramGoesInAndALongerOneIsDroppedEvenFromThePlayer)
 {
-    Door door = hosting_with_player();
-    Bytes long_one(DATAGRAM_MAX + 1, 0);
-    EXPECT_EQ(judge(&door, PLAYER, long_one), DROP);
-    EXPECT_EQ(door.dropped, 1);
+    struct Case {
+        size_t size;
+        Verdict verdict;
+    };
+    for (Case c : {Case{1200, LET_IN}, Case{1201, DROP}}) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes");
+        Door door = hosting_with_player();
+        Bytes data = connected_traffic();
+        data.resize(c.size, 7);
+        EXPECT_EQ(judge(&door, PLAYER, data), c.verdict);
+        EXPECT_EQ(door.dropped, c.verdict == DROP ? 1 : 0);
+    }
 }
 
 TEST(Door, APlayerThatNeverPlayedLosesItsPlaceToTheNextKnockAlone)
