@@ -81,16 +81,27 @@ protected:
         seat(&joiner, LEFT_SIDE, 2);
         std::string why;
         ASSERT_TRUE(open_host(&host.link, 0, &why)) << why;
+    }
+
+    ENetAddress host_address() const
+    {
         ENetAddress address = {};
         enet_address_set_host_ip(&address, "127.0.0.1");
         address.port = (enet_uint16)host.link.door.port;
+        return address;
+    }
+
+    // The machine joins the host, which makes its passes the while.
+    JoinOutcome join(Link *link)
+    {
+        ENetAddress address = host_address();
         // join_host waits for the answer, which the host's passes give: the
         // clock moves on here, a millisecond a time, while it waits.
         std::atomic<bool> done{false};
         JoinOutcome outcome = JOIN_FAILED;
         std::thread knocking([&] {
             int their_version = 0;
-            outcome = join_host(&joiner.link, &address, &their_version);
+            outcome = join_host(link, &address, &their_version);
             done = true;
         });
         for (int i = 0; i < 5000 && !done; i++) {
@@ -99,9 +110,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         knocking.join();
-        ASSERT_EQ(outcome, JOIN_PLAYING);
         for (Station *m : {&host, &joiner})
             m->match.step_clock = m->match.anim_clock = Clock{session_seconds()};
+        return outcome;
     }
 
     void TearDown() override
@@ -124,6 +135,7 @@ protected:
 
     void play_a_while()
     {
+        ASSERT_EQ(join(&joiner.link), JOIN_PLAYING);
         play(3.0);
         ASSERT_TRUE(host.link.heard);
         ASSERT_GE(host.link.checked_through, 10) << "the two did not play";
@@ -230,6 +242,7 @@ TEST_F(LinkOnAClock, WithTheLossOneWayTheMachineThatStillHearsTheOtherSaysItWait
 // and are not taken.
 TEST_F(LinkOnAClock, CommandsFurtherAheadThanTheInboxHoldsAreNotTaken)
 {
+    ASSERT_EQ(join(&joiner.link), JOIN_PLAYING);
     ASSERT_EQ(host.match.steps, 0);
     auto sent = [](long step) {
         return step < INBOX_STEPS ? SeatCommand{MOVE_UP, false} : SeatCommand{MOVE_DOWN, true};
@@ -282,6 +295,30 @@ TEST_F(LinkOnAClock, WhenTheOtherMachineSaysTheGamesDifferThisOneStopsAndSaysSo)
     EXPECT_EQ(link_notice(&host.link), DIFFER);
     EXPECT_EQ(host.match.steps, steps) << "the host played on";
     EXPECT_NE(said.find("(the other machine found it)"), std::string::npos) << said;
+}
+
+// A machine knocks, the host answers, and the answer is lost: the machine
+// gives up and knocks again from a port of its own. The host's library,
+// with room for one peer, still holds the first knock's handshake; the
+// last to knock gets in all the same, within the time the join waits.
+TEST_F(LinkOnAClock, AMachineWhoseFirstKnockWentUnansweredKnocksAgainFromAnotherPortAndJoins)
+{
+    ENetHost *first = enet_host_create(NULL, 1, CHANNELS, 0, 0);
+    ASSERT_NE(first, nullptr);
+    ENetAddress address = host_address();
+    enet_host_connect(first, &address, CHANNELS, PROTOCOL_VERSION);
+    enet_host_flush(first);
+    for (int i = 0; i < 10; i++) {
+        set_session_us(session_us() + 1000);
+        pass(&host);
+    }
+    ASSERT_EQ(host.link.host->peers[0].state, ENET_PEER_STATE_ACKNOWLEDGING_CONNECT)
+        << "the first knock was not answered";
+    enet_host_destroy(first);
+    ASSERT_EQ(join(&joiner.link), JOIN_PLAYING);
+    play(3.0);
+    EXPECT_EQ(host.link.state, LINK_PLAYING);
+    EXPECT_GE(host.link.checked_through, 10) << "the host and the machine that knocked again did not play";
 }
 
 }  // namespace

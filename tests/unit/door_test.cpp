@@ -67,31 +67,24 @@ Door hosting_with_player()
     return door;
 }
 
+// Its first knock's answer lost, a machine knocks again from a port of its
+// own: the door follows the last to knock, and the library's handshake
+// with the first gives way to it.
 TEST(Door, BeforeAPlayerKnocksAndTheHandshakeOfTheLastToKnockAreLetIn)
 {
     Door door = {};
     door.hosting = true;
     door.open = true;
+    const ENetAddress again = machine("127.0.0.2", 40002);
     EXPECT_EQ(judge(&door, STRANGER, connected_traffic()), DROP) << "before any knock";
     EXPECT_EQ(judge(&door, STRANGER, knock()), LET_IN);
     EXPECT_EQ(judge(&door, STRANGER, connected_traffic()), LET_IN) << "the handshake goes on";
-    EXPECT_EQ(judge(&door, PLAYER, connected_traffic()), DROP) << "from one that never knocked";
-    EXPECT_EQ(judge(&door, PLAYER, knock()), LET_IN);
-    EXPECT_EQ(door.dropped, 2);
-}
-
-// Its first knock lost, or given up, a machine knocks again from a port of
-// its own: the door follows the last to knock, not the first.
-TEST(Door, BeforeAPlayerTheHandshakeFollowsTheLastToKnock)
-{
-    Door door = {};
-    door.hosting = true;
-    door.open = true;
-    const ENetAddress again = machine("127.0.0.2", 40002);
-    ASSERT_EQ(judge(&door, STRANGER, knock()), LET_IN);
-    ASSERT_EQ(judge(&door, again, knock()), LET_IN);
-    EXPECT_EQ(judge(&door, again, connected_traffic()), LET_IN) << "the second knock's handshake";
+    EXPECT_EQ(judge(&door, again, connected_traffic()), DROP) << "from a port that never knocked";
+    EXPECT_EQ(judge(&door, STRANGER, knock()), LET_IN) << "the library's own knock again";
+    EXPECT_EQ(judge(&door, again, knock()), TAKE_PLACE);
+    EXPECT_EQ(judge(&door, again, connected_traffic()), LET_IN) << "the last knock's handshake";
     EXPECT_EQ(judge(&door, STRANGER, connected_traffic()), DROP) << "the first knock's, given up";
+    EXPECT_EQ(door.dropped, 3);
 }
 
 TEST(Door, ThePlayersTrafficGoesInAndAStrangersIsDroppedAndCounted)
