@@ -152,6 +152,11 @@ struct SilenceCase {
     bool garbage;           // the quiet machine sends garbage all the while
 };
 
+void PrintTo(const SilenceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class Silence : public LinkOnAClock, public testing::WithParamInterface<SilenceCase> {};
 
 // One machine makes no pass: the other says it waits after half a second
