@@ -43,14 +43,18 @@ static bool may_answer(Door *door, double now)
 
 // Before there is a player, the first to knock becomes it: knocks go in,
 // and what the machine that knocked last sends while the library shakes
-// hands with it. The rest is no one's.
+// hands with it. The rest is no one's. Another machine's knock takes the
+// place of a handshake under way (its answer lost, that machine knocks
+// again from a port of its own): the library, with room for one peer,
+// would not answer the new knock for seconds.
 static Verdict judge_before_a_player(Door *door, const ENetAddress *from, const uint8_t *data,
                                      size_t size)
 {
     if (knocks_to_join(data, size)) {
+        bool another = door->candidate_known && !same_machine(from, &door->candidate);
         door->candidate = *from;
         door->candidate_known = true;
-        return LET_IN;
+        return another ? TAKE_PLACE : LET_IN;
     }
     if (door->candidate_known && same_machine(from, &door->candidate))
         return LET_IN;

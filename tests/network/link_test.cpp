@@ -165,11 +165,13 @@ TEST_F(LinkTest, AJoinerThatNeverPlayedGivesItsPlaceToTheNextToKnock)
 }
 
 // The joiner opens its window after the join, and says nothing until it
-// has: the host does not take that for a machine gone quiet.
+// has: the host does not take that for a machine gone quiet, nor plays a
+// step before it.
 TEST_F(LinkTest, TheHostSaysNothingOfWaitingWhileTheJoinerOpensItsWindow)
 {
     ASSERT_EQ(joined, JOIN_PLAYING);
     play(&host, &host, 1.5, [] { return false; });
+    EXPECT_EQ(host.match.steps, 0) << "the host played before the joiner's first word";
     EXPECT_FALSE(host.link.waiting_said);
     EXPECT_TRUE(link_notice(&host.link).empty());
     play(&host, &joiner, 5.0, [&] { return host.link.checked_through >= 10; });

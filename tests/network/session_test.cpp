@@ -5,10 +5,8 @@
 // go, and a machine stops for three seconds, as a laptop's lid does; both
 // play to the same game, and neither screen ever shows what it takes back.
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,24 +14,6 @@
 #include "session.h"
 
 namespace {
-
-// Games that differ write their commands to the user's state folder: the
-// tests' own, made and removed here.
-class PrivateStateFolder : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        char name[] = "/tmp/dromelka-sessions-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder_ = name;
-        setenv("XDG_STATE_HOME", name, 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-private:
-    std::string folder_;
-};
-testing::Environment *const state_folder = testing::AddGlobalTestEnvironment(new PrivateStateFolder);
 
 long jumps_of_at_least(const ScreenWatch &watch, int cells)
 {

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 
+#include <string>
 #include <vector>
 
 #include <enet/protocol.h>
@@ -66,17 +67,24 @@ Door hosting_with_player()
     return door;
 }
 
+// Its first knock's answer lost, a machine knocks again from a port of its
+// own: the door follows the last to knock, and the library's handshake
+// with the first gives way to it.
 TEST(Door, BeforeAPlayerKnocksAndTheHandshakeOfTheLastToKnockAreLetIn)
 {
     Door door = {};
     door.hosting = true;
     door.open = true;
+    const ENetAddress again = machine("127.0.0.2", 40002);
     EXPECT_EQ(judge(&door, STRANGER, connected_traffic()), DROP) << "before any knock";
     EXPECT_EQ(judge(&door, STRANGER, knock()), LET_IN);
     EXPECT_EQ(judge(&door, STRANGER, connected_traffic()), LET_IN) << "the handshake goes on";
-    EXPECT_EQ(judge(&door, PLAYER, connected_traffic()), DROP) << "from one that never knocked";
-    EXPECT_EQ(judge(&door, PLAYER, knock()), LET_IN);
-    EXPECT_EQ(door.dropped, 2);
+    EXPECT_EQ(judge(&door, again, connected_traffic()), DROP) << "from a port that never knocked";
+    EXPECT_EQ(judge(&door, STRANGER, knock()), LET_IN) << "the library's own knock again";
+    EXPECT_EQ(judge(&door, again, knock()), TAKE_PLACE);
+    EXPECT_EQ(judge(&door, again, connected_traffic()), LET_IN) << "the last knock's handshake";
+    EXPECT_EQ(judge(&door, STRANGER, connected_traffic()), DROP) << "the first knock's, given up";
+    EXPECT_EQ(door.dropped, 3);
 }
 
 TEST(Door, ThePlayersTrafficGoesInAndAStrangersIsDroppedAndCounted)
@@ -89,12 +97,22 @@ TEST(Door, ThePlayersTrafficGoesInAndAStrangersIsDroppedAndCounted)
     EXPECT_EQ(door.dropped, 2);
 }
 
-TEST(Door, ADatagramLongerThanTheGamesIsDroppedEvenFromThePlayer)
+// The longest datagram the library sends (its MTU, DATAGRAM_MAX) goes in;
+// a byte more is dropped, even from the player.
+TEST(Door, TheLibrarysLongestDatagramGoesInAndALongerOneIsDroppedEvenFromThePlayer)
 {
-    Door door = hosting_with_player();
-    Bytes long_one(DATAGRAM_MAX + 1, 0);
-    EXPECT_EQ(judge(&door, PLAYER, long_one), DROP);
-    EXPECT_EQ(door.dropped, 1);
+    struct Case {
+        size_t size;
+        Verdict verdict;
+    };
+    for (Case c : {Case{1200, LET_IN}, Case{1201, DROP}}) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes");
+        Door door = hosting_with_player();
+        Bytes data = connected_traffic();
+        data.resize(c.size, 7);
+        EXPECT_EQ(judge(&door, PLAYER, data), c.verdict);
+        EXPECT_EQ(door.dropped, c.verdict == DROP ? 1 : 0);
+    }
 }
 
 TEST(Door, APlayerThatNeverPlayedLosesItsPlaceToTheNextKnockAlone)

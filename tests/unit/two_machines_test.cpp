@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/fixtures.h"
 #include "match/match.h"
 
 namespace {
@@ -232,6 +233,81 @@ TEST_F(TwoMachines, PausesAtOnceOnBothStandAtTheEarlierStep)
     ASSERT_TRUE(right.match.paused && left.match.paused);
     EXPECT_EQ(right.match.steps, left.match.steps);
     EXPECT_EQ(memcmp(&right.match.game, &left.match.game, sizeof(GameState)), 0);
+}
+
+// Neither plays a step, not even on guesses, before the other machine is
+// there; once it is, both play the same game.
+TEST_F(TwoMachines, NeitherPlaysAStepBeforeTheOtherHasJoined)
+{
+    start(&right, RIGHT_SIDE, computer_seat(LEVEL_NORMAL, 9));
+    start(&left, LEFT_SIDE, computer_seat(LEVEL_NORMAL, 10));
+    for (Machine *m : {&right, &left})
+        m->match.seats[other_side(m->own)].inbox.joined = false;
+    Wire wire;
+    double t = 0;
+    for (int i = 0; i < 60; i++)
+        pass_both(&right, &left, wire, t += PASS);
+    EXPECT_EQ(right.match.steps, 0);
+    EXPECT_EQ(left.match.steps, 0);
+    EXPECT_EQ(right.waiting_passes + left.waiting_passes, 120);
+
+    for (Machine *m : {&right, &left})
+        m->match.seats[other_side(m->own)].inbox.joined = true;
+    for (int i = 0; i < 60; i++)
+        pass_both(&right, &left, wire, t += PASS);
+    EXPECT_GT(right.match.steps, 5);
+    expect_the_same_games(right, left);
+}
+
+// A key held at the other machine, its commands late: each step played
+// ahead of them takes its last command again, so the player walks on here
+// as there, and no step is played anew when the commands come.
+TEST_F(TwoMachines, TheOthersLateCommandIsGuessedAsItsLastOneAgain)
+{
+    start(&right, RIGHT_SIDE, keys_seat(1u << ARROW_KEYS));
+    start(&left, LEFT_SIDE, keys_seat(1u << LETTER_KEYS));
+    Wire wire;
+    wire.delay = 0.3;
+    KeyInput walking = {};
+    walking.held[LETTER_KEYS] = MOVE_UP;
+    double t = 0;
+    for (int i = 0; i < 60; i++)
+        pass_both(&right, &left, wire, t += PASS, {}, walking);
+    long corrections = right.match.corrections, guessed = 0;
+    for (int i = 0; i < 120; i++) {
+        pass_both(&right, &left, wire, t += PASS, {}, walking);
+        const Inbox *inbox = &right.match.seats[LEFT_SIDE].inbox;
+        for (long step = inbox->through + 1; step < right.match.steps; step++, guessed++)
+            ASSERT_TRUE(same_command(step_taken(&right.match, step)->asked[LEFT_SIDE],
+                                     SeatCommand{MOVE_UP, false})) << "step " << step;
+    }
+    EXPECT_GT(guessed, 100) << "the commands were never late";
+    EXPECT_EQ(right.match.corrections, corrections) << "steps played anew";
+    expect_the_same_games(right, left);
+}
+
+// Space at the other machine on the end screen, no key held: the guess here
+// differed from its command in the restart alone. The next game begins
+// here too, at the same step.
+TEST_F(TwoMachines, SpaceAtTheOtherMachineBeginsTheNextGameHereToo)
+{
+    start(&right, RIGHT_SIDE, keys_seat(1u << ARROW_KEYS));
+    start(&left, LEFT_SIDE, keys_seat(1u << LETTER_KEYS));
+    take_all(&right.match.game);
+    take_all(&left.match.game);
+    Wire wire;
+    wire.delay = 0.3;
+    double t = 0;
+    for (int i = 0; i < 30; i++)
+        pass_both(&right, &left, wire, t += PASS);
+    KeyInput space = {};
+    space.space_pressed = true;
+    pass_both(&right, &left, wire, t += PASS, {}, space);
+    for (int i = 0; i < 60; i++)
+        pass_both(&right, &left, wire, t += PASS);
+    EXPECT_FALSE(game_over(&left.match.game));
+    EXPECT_FALSE(game_over(&right.match.game)) << "the restart asked there was not taken here";
+    expect_the_same_games(right, left);
 }
 
 }  // namespace
