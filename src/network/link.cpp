@@ -447,7 +447,7 @@ std::vector<std::string> link_notice(const Link *link)
 {
     switch (link->state) {
     case LINK_HOSTING: {
-        std::vector<std::string> lines = {"Czekam na drugiego gracza. Dolacz:"};
+        std::vector<std::string> lines = {"Czekam na drugiego gracza. Dołącz:"};
         for (const std::string &address : local_addresses()) {
             if (lines.size() > 3)
                 break;
@@ -460,9 +460,9 @@ std::vector<std::string> link_notice(const Link *link)
             return {"Czekam na drugi komputer..."};
         return {};
     case LINK_LEFT:
-        return {"Drugi gracz wyszedl.", "Escape konczy gre."};
+        return {"Drugi gracz wyszedł.", "Escape kończy grę."};
     case LINK_DESYNC:
-        return {"Gry sie rozeszly!", "Escape konczy gre."};
+        return {"Gry się rozeszły!", "Escape kończy grę."};
     }
     return {};
 }
