@@ -125,12 +125,12 @@ static void notice_focus(FrameLoop *loop, Match *match, double now)
     }
 }
 
-static void draw_notice_of(const FrameLoop *loop)
+static void draw_notice_of(const FrameLoop *loop, const GameState *shown)
 {
     std::vector<const char *> lines;
     for (const std::string &line : loop->notice)
         lines.push_back(line.c_str());
-    draw_notice(&loop->media.pictures, lines.data(), (int)lines.size());
+    draw_notice(&loop->media.pictures, shown, lines.data(), (int)lines.size());
 }
 
 static void draw_pass(FrameLoop *loop, const Match *match, const MatchPass *pass)
@@ -144,7 +144,7 @@ static void draw_pass(FrameLoop *loop, const Match *match, const MatchPass *pass
         draw_end_screen(pictures);
     if (match->paused)
         draw_pause(pictures);
-    draw_notice_of(loop);
+    draw_notice_of(loop, &pass->shown);
     al_hold_bitmap_drawing(false);
     show_picture(loop->display, canvas);
     al_flip_display();

@@ -1,6 +1,7 @@
 // What a game over the network writes over its board: a few lines, each
-// centred, in the end texts' off-white on a black band across the board
-// about 70% of the way down ("Gry się rozeszły!", "Escape kończy grę.").
+// centred, in the end texts' off-white on a black band across the board,
+// 70% of the way down unless a player stands there ("Gry się rozeszły!",
+// "Escape kończy grę.").
 #pragma once
 
 #include <string>
