@@ -8,9 +8,40 @@ package_names() {
     sed -e 's/#.*//' "$@" | tr -s ' \t\n' '\n' | grep -v '^$'
 }
 
+# How long an apt-get of these commands waits for another program (an
+# unattended upgrade, a software centre, another install) to let go of the
+# package manager's locks, in seconds.
+APT_LOCK_SECONDS=${DROMELKA_APT_LOCK_SECONDS:-600}
+
+# apt-get with the given arguments, waiting for the locks instead of failing:
+# dpkg's through the option, which apt-get install honours; the package
+# lists' and the archives' by trying again once a second, for apt-get update
+# fails at once on its lock whatever the option says (apt 2.6).
+apt_get() {
+    local sudo= output code waited=0
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    output=$(mktemp)
+    while :; do
+        code=0
+        $sudo env DEBIAN_FRONTEND=noninteractive \
+            apt-get -o DPkg::Lock::Timeout="$APT_LOCK_SECONDS" "$@" 2>&1 | tee "$output" || code=$?
+        if [ "$code" -eq 0 ] || ! grep -q 'Could not get lock' "$output" ||
+            [ "$waited" -ge "$APT_LOCK_SECONDS" ]; then
+            rm -f "$output"
+            return "$code"
+        fi
+        [ "$waited" -gt 0 ] || echo "Waiting for another program to let go of the package manager"
+        sleep 1
+        waited=$((waited + 1))
+    done
+}
+
 # Installs the packages named in the given files that are not installed yet.
 # Where apt-get or dpkg-query is missing, checks instead that what the .needs
 # file beside each list names is present, and stops when anything is not.
+# With DROMELKA_NO_INSTALL set, as the tests have it (scripts/test installs
+# what they need before they start), names what is missing and fails instead
+# of installing it in the middle of a run.
 install_packages() {
     if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
         check_needs "$@"
@@ -25,13 +56,14 @@ install_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
 
-    local sudo=
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=sudo
+    if [ -n "${DROMELKA_NO_INSTALL:-}" ]; then
+        echo "Not installed: ${missing[*]} (DROMELKA_NO_INSTALL is set: nothing is installed" \
+            "now; scripts/test installs what the tests need before they start)" >&2
+        return 1
     fi
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    apt_get update -q
+    apt_get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # For the package lists given, reads the .needs files beside them: lines

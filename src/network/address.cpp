@@ -91,13 +91,13 @@ static std::string others(int count)
     int tens = count % 100, ones = count % 10;
     const char *words = count == 1                                           ? "inny adres"
                         : ones >= 2 && ones <= 4 && !(tens >= 12 && tens <= 14) ? "inne adresy"
-                                                                                : "innych adresow";
+                                                                                : "innych adresów";
     return "i " + std::to_string(count) + " " + words;
 }
 
 std::vector<std::string> hosting_notice(const std::vector<std::string> &addresses, int port)
 {
-    std::vector<std::string> lines = {"Czekam na drugiego gracza. Dolacz:"};
+    std::vector<std::string> lines = {"Czekam na drugiego gracza. Dołącz:"};
     int shown = 0;
     for (const std::string &address : addresses) {
         if (shown == NOTICE_ADDRESSES)

@@ -289,9 +289,9 @@ std::vector<std::string> link_notice(const Link *link)
             return {"Czekam na drugi komputer..."};
         return {};
     case LINK_LEFT:
-        return {"Drugi gracz wyszedl.", "Escape konczy gre."};
+        return {"Drugi gracz wyszedł.", "Escape kończy grę."};
     case LINK_DESYNC:
-        return {"Gry sie rozeszly!", "Escape konczy gre."};
+        return {"Gry się rozeszły!", "Escape kończy grę."};
     }
     return {};
 }

@@ -68,6 +68,7 @@ static PassEnd take_window_event(FrameLoop *loop, KeyInput *keys, LoopKeys *loop
         loop->redraw = true;
         break;
     case ALLEGRO_EVENT_DISPLAY_EXPOSE:
+        // Uncovered, mapped again, or resized: the window lost its picture.
         loop->redraw = true;
         break;
     }
@@ -90,8 +91,17 @@ PassEnd take_input(FrameLoop *loop, KeyInput *keys, LoopKeys *loop_keys)
 
 static void answer_loop_keys(FrameLoop *loop, const LoopKeys *loop_keys)
 {
-    for (int press = 0; press < loop_keys->full_screen; press++)
+    // A switch holds the pass until the window manager has answered, and
+    // the presses that came meanwhile are read together by the next pass:
+    // one switch there for an odd number of them, none for an even, so the
+    // screen ends as they asked and never switches on for seconds.
+    if (loop_keys->full_screen % 2) {
         switch_full_screen(loop->display);
+        // The switch loses the picture, and its news may never come: the
+        // library takes the new size itself before the window's news of it
+        // is read, which then tells of no change.
+        loop->redraw = true;
+    }
     if (loop_keys->mute % 2) {
         loop->muted = !loop->muted;
         mute_sounds(loop->muted);
@@ -115,12 +125,12 @@ static void notice_focus(FrameLoop *loop, Match *match, double now)
     }
 }
 
-static void draw_notice_of(const FrameLoop *loop)
+static void draw_notice_of(const FrameLoop *loop, const GameState *shown)
 {
     std::vector<const char *> lines;
     for (const std::string &line : loop->notice)
         lines.push_back(line.c_str());
-    draw_notice(&loop->media.pictures, lines.data(), (int)lines.size());
+    draw_notice(&loop->media.pictures, shown, lines.data(), (int)lines.size());
 }
 
 static void draw_pass(FrameLoop *loop, const Match *match, const View *view)
@@ -135,7 +145,7 @@ static void draw_pass(FrameLoop *loop, const Match *match, const View *view)
         draw_end_screen(pictures, !loop->link || link_lets_play(loop->link));
     if (match->paused)
         draw_pause(pictures);
-    draw_notice_of(loop);
+    draw_notice_of(loop, &view->shown);
     al_hold_bitmap_drawing(false);
     show_picture(loop->display, canvas);
     al_flip_display();

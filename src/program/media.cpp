@@ -6,10 +6,11 @@
 
 #include "match/match.h"
 
-// The texts on screen use the codes from space (32) up to 'z' (122), the
-// highest in the texts of a game over the network.
+// The texts on screen use the codes from space (32) up to the Polish 'ż'
+// (380, in "się rozeszły" of a game over the network), the highest in the
+// texts; the game's font holds Latin Extended-A to its end (383).
 constexpr int FONT_FIRST_CODE = 32;
-constexpr int FONT_LAST_CODE = 122;
+constexpr int FONT_LAST_CODE = 0x17C;
 
 // Every message about a file names it as opened and the folder it was
 // looked for in: the paths are relative to the folder the game was started

@@ -51,6 +51,10 @@ bool start_up(FrameLoop *loop, Match *match)
     if (!al_init_font_addon())
         return fail("cannot start Allegro's font addon");
 
+    // Without the flag the library keeps the window's exposures to itself,
+    // and a paused game, which draws only when its picture must change,
+    // would stay black once the window lost what it showed.
+    al_set_new_display_flags(al_get_new_display_flags() | ALLEGRO_GENERATE_EXPOSE_EVENTS);
     loop->display = al_create_display(PICTURE_WIDTH, PICTURE_HEIGHT);
     if (!loop->display) {
         describe_missing_window();

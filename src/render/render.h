@@ -39,6 +39,9 @@ void draw_end_screen(const Pictures *pictures, bool restart_possible);
 // "PAUZA", large, in the middle of the board.
 void draw_pause(const Pictures *pictures);
 
-// A few lines of text over a dark band across the middle of the board,
-// each centred: what a game over the network has to say.
-void draw_notice(const Pictures *pictures, const char *const *lines, int count);
+// A few lines of text over a dark band across the board, each centred:
+// what a game over the network has to say. The band stands below the
+// middle, or, where it would hide a player of the game, above it or at the
+// foot of the board.
+void draw_notice(const Pictures *pictures, const GameState *game, const char *const *lines,
+                 int count);

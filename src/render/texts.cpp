@@ -34,18 +34,42 @@ void draw_pause(const Pictures *pictures)
     al_use_transform(&before);
 }
 
-void draw_notice(const Pictures *pictures, const char *const *lines, int count)
+// Where the band may stand, its middle in tenths of the picture's height:
+// below the middle, where it stood first; above it; at the foot. Each lies
+// clear of the others' rows, so two players stand in two of them at most,
+// and the band takes the first in which it hides neither.
+static const int NOTICE_PLACES[] = {7, 3, 9};
+
+static bool band_hides_a_player(const GameState *game, int top, int bottom)
+{
+    for (const Player &player : game->players) {
+        int cell_top = TILE_SIZE * player.row;
+        if (cell_top < bottom && top < cell_top + TILE_SIZE)
+            return true;
+    }
+    return false;
+}
+
+void draw_notice(const Pictures *pictures, const GameState *game, const char *const *lines,
+                 int count)
 {
     if (count <= 0)
         return;
     const int line = al_get_font_line_height(pictures->font) + 4;
-    const int top = PICTURE_HEIGHT * 7 / 10 - count * line / 2;
+    const int band_height = count * line + 12;
+    auto top_at = [&](int tenths) { return PICTURE_HEIGHT * tenths / 10 - count * line / 2; };
+    int top = top_at(NOTICE_PLACES[0]);
+    for (int tenths : NOTICE_PLACES)
+        if (!band_hides_a_player(game, top_at(tenths) - 8, top_at(tenths) - 8 + band_height)) {
+            top = top_at(tenths);
+            break;
+        }
     // The band is the board cleared to black within it: what was drawn so
     // far must reach the picture first, or it would land over the band.
     al_hold_bitmap_drawing(false);
     int x, y, width, height;
     al_get_clipping_rectangle(&x, &y, &width, &height);
-    al_set_clipping_rectangle(0, top - 8, PICTURE_WIDTH, count * line + 12);
+    al_set_clipping_rectangle(0, top - 8, PICTURE_WIDTH, band_height);
     al_clear_to_color(al_map_rgb(0, 0, 0));
     al_set_clipping_rectangle(x, y, width, height);
     for (int i = 0; i < count; i++)

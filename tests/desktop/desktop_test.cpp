@@ -207,6 +207,27 @@ TEST_F(Desktop, MinimisedAndRestoredTheGameGoesOn)
     game.let_go(XK_w);
 }
 
+// Paused, the game draws only when its picture must change; minimised and
+// brought back, its window lost the picture, and the game draws it again.
+TEST_F(Desktop, PausedMinimisedAndRestoredShowsThePausedGame)
+{
+    game.tap(XK_p);
+    game.wait_for(pause_shown, "\"PAUZA\" after P");
+    iconify(game.window());
+    Waited minimised = wait_until(
+        [&] { return wm_state_of(game.window()) == 3 && !is_viewable(game.window()); },
+        "the game's window minimised (WM_STATE iconic, not shown)", DESKTOP_SECONDS);
+    ASSERT_TRUE(minimised) << "expected " << minimised.failure;
+    give_focus_to(game.window(), "the game's window brought back");
+    game.wait_for(
+        [](const Scene &s) {
+            return stands_at(s.right, 14, 19) && stands_at(s.left, 14, 0) &&
+                   s.left_score == "  0" && s.right_score == "  0" && pause_shown(s);
+        },
+        "the paused game's picture again: both players in their corners, \"PAUZA\" over "
+        "the board");
+}
+
 // The title bar the window manager drew over a window, and how many of its
 // pixels have the gold of the icon's coin and the green of its slab.
 struct TitleBar {

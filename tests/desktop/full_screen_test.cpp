@@ -2,6 +2,9 @@
 // DROMELKA_TEST_SCREEN gives the private Xvfb, F11 and Alt+Enter switch the
 // game's window to the whole screen and back while the game carries on.
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "fitted_picture.h"
@@ -69,22 +72,42 @@ protected:
     {
         for (Key key : chord.keysyms)
             game.hold(key);
-        Waited switched = wait_until(
+        wait_for_size(size, chord.name);
+        game.wait_frames(3);
+        for (auto key = chord.keysyms.rbegin(); key != chord.keysyms.rend(); ++key)
+            game.let_go(*key);
+        Size now = size_of(game.window());
+        ASSERT_TRUE(now.width == size.width && now.height == size.height)
+            << "the window to stay " << size_text(size) << " while " << chord.name
+            << " was held; it is " << size_text(now);
+    }
+
+    // Presses the keys and lets them go, as a quick finger does, 10 ms down
+    // and 10 ms up: a release and a press again in the same millisecond of
+    // the X server's clock the library takes for the keyboard's repeat.
+    void tap_chord(const SwitchChord &chord)
+    {
+        for (Key key : chord.keysyms)
+            game.hold(key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (auto key = chord.keysyms.rbegin(); key != chord.keysyms.rend(); ++key)
+            game.let_go(*key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    // Waits for the window to take the given size: also paused, where no
+    // frame of the animation moves on to wait for.
+    void wait_for_size(Size size, const std::string &what)
+    {
+        Waited sized = wait_until(
             [&] {
                 Size now = size_of(game.window());
                 return now.width == size.width && now.height == size.height;
             },
-            std::string(chord.name) + " to make the game's window " + size_text(size),
-            DESKTOP_SECONDS);
-        Size now = size_of(game.window());
-        ASSERT_TRUE(switched) << "expected " << switched.failure << "; it is " << size_text(now);
-        game.wait_frames(3);
-        for (auto key = chord.keysyms.rbegin(); key != chord.keysyms.rend(); ++key)
-            game.let_go(*key);
-        now = size_of(game.window());
-        ASSERT_TRUE(now.width == size.width && now.height == size.height)
-            << "the window to stay " << size_text(size) << " while " << chord.name
-            << " was held; it is " << size_text(now);
+            what + " to make the game's window " + size_text(size), DESKTOP_SECONDS);
+        if (!sized)
+            throw NotShown("expected " + sized.failure + "; it is " +
+                           size_text(size_of(game.window())));
     }
 
     void expect_covering_the_screen()
@@ -167,6 +190,82 @@ INSTANTIATE_TEST_SUITE_P(Keys, FullScreenChord, testing::Values(F11_CHORD, ALT_E
                          [](const testing::TestParamInfo<SwitchChord> &info) {
                              return std::string(info.param.name);
                          });
+
+// The game as it stood when P paused it, the pause written over the middle
+// of the board.
+bool paused_start(const Scene &s)
+{
+    return stands_at(s.right, 14, 19) && stands_at(s.left, 14, 0) && s.left_score == "  0" &&
+           s.right_score == "  0" && pause_shown(s);
+}
+
+// Paused, the game draws only when its picture must change: every switch,
+// either way, loses the picture, whatever order the window manager's news
+// of it comes in, and the game draws it again at the window's new size.
+TEST_P(FullScreenChord, PausedGameShowsItselfAfterEverySwitch)
+{
+    const SwitchChord &chord = GetParam();
+    game.tap(XK_p);
+    game.wait_for(paused_start, "\"PAUZA\" over the starting board after P");
+    for (int round = 1; round <= 3; round++) {
+        std::string when = " (round " + std::to_string(round) + ")";
+        tap_chord(chord);
+        wait_for_size(screen, chord.name + when);
+        game.wait_for(paused_start, "the paused board fitted to the screen after " +
+                                        std::string(chord.name) + when);
+        expect_black_bars();
+        tap_chord(chord);
+        wait_for_size({WINDOW_WIDTH, WINDOW_HEIGHT}, chord.name + when);
+        game.wait_for(paused_start, "the paused board in the 800x600 window after " +
+                                        std::string(chord.name) + " again" + when);
+    }
+}
+
+// A run of presses quicker than the window manager switches: those that come
+// during a switch are acted on together after it, an even number of them
+// cancelling out, so the screen ends where the presses asked without
+// switching once a press for seconds after the last.
+TEST_P(FullScreenChord, ARunOfPressesEndsWhereItAskedWithoutSwitchingForEach)
+{
+    const SwitchChord &chord = GetParam();
+    const int presses = 21;
+    SizeChanges changes(game.window());
+    for (int press = 0; press < presses; press++)
+        tap_chord(chord);
+    // P after the last: its pass comes after every switch the presses make.
+    game.tap(XK_p);
+    game.wait_for(pause_shown, "\"PAUZA\" after " + std::to_string(presses) + " presses of " +
+                                   chord.name + " and P");
+    EXPECT_EQ(size_text(size_of(game.window())), size_text(screen))
+        << "an odd number of presses ends in full screen";
+    EXPECT_LE(changes.count(), presses / 2)
+        << "the window switched for nearly every one of " << presses << " quick presses";
+}
+
+// Held, the full-screen keys switch once: another key pressed meanwhile, and
+// the keyboard's repeats of a key held past its delay, switch nothing more.
+TEST_P(FullScreenChord, HeldTheKeysSwitchOnceWhateverElseIsPressed)
+{
+    const SwitchChord &chord = GetParam();
+    for (Key key : chord.keysyms)
+        game.hold(key);
+    wait_for_size(screen, chord.name);
+    SizeChanges changes(game.window());
+    game.hold(XK_w);
+    game.wait_for([](const Scene &s) { return stands_at(s.left, 13, 0); },
+                  "the left player on (13, 0), W pressed with " + std::string(chord.name) +
+                      " held");
+    game.let_go(XK_w);
+    game.hold(XK_s);
+    game.wait_for([](const Scene &s) { return stands_at(s.left, 14, 0); },
+                  "the left player back on (14, 0), S pressed with " + std::string(chord.name) +
+                      " held");
+    game.let_go(XK_s);
+    game.wait_frames(10);  // a second of the game's clock, the keys still held
+    EXPECT_EQ(changes.count(), 0) << "the window switched again while " << chord.name
+                                  << " was held";
+    EXPECT_EQ(size_text(size_of(game.window())), size_text(screen));
+}
 
 // As in the window: a key let go while another window has the focus counts
 // as up, also once the full-screen game has the focus again; the focus gone

@@ -205,20 +205,24 @@ INSTANTIATE_TEST_SUITE_P(Media, StartupWithTooSmall,
                              return std::string(info.param.name);
                          });
 
-// The texts use the codes 32 to 122 (the z of "Czekam" in a game over the
-// network): a font that stops one short of that is refused, one that stops
-// there is played with.
-TEST(Startup, WithAFontThatStopsOneShortOfTheTexts)
+// The texts use the codes 32 to 380 (the Polish ż of "rozeszły" in a game
+// over the network): a font that stops one short of that, as one of ASCII
+// alone does, is refused, one that stops there is played with.
+TEST(Startup, WithAFontThatStopsShortOfTheTexts)
 {
-    StartFolder folder;
-    write_font(folder, 121 - 32 + 1);
-    expect_refusal_in(folder, {"media/courier_16.png", folder.path(), "32 to 121", "32 to 122"});
+    for (int last : {379, 126}) {
+        SCOPED_TRACE("a font of the codes 32 to " + std::to_string(last));
+        StartFolder folder;
+        write_font(folder, last - 32 + 1);
+        expect_refusal_in(folder, {"media/courier_16.png", folder.path(),
+                                   "32 to " + std::to_string(last), "32 to 380"});
+    }
 }
 
 TEST(Startup, WithAFontThatStopsAtTheLastCodeOfTheTextsPlays)
 {
     StartFolder folder;
-    write_font(folder, 122 - 32 + 1);
+    write_font(folder, 380 - 32 + 1);
     GameSession game(folder.path());
     EXPECT_EQ(stderr_of(game.process()), "");
     expect_escape_ends(game);

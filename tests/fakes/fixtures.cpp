@@ -83,10 +83,13 @@ ALLEGRO_BITMAP *make_sprite_strip()
     return strip;
 }
 
+// Enough bits for the last code of Latin Extended-A.
+constexpr int CODE_BITS = 9;
+
 ALLEGRO_FONT *make_code_font(int first, int last)
 {
     const int count = last - first + 1;
-    const int height = 9;
+    const int height = 11;
     ALLEGRO_BITMAP *old_target;
     ALLEGRO_BITMAP *sheet = begin_picture(1 + count * (CODE_FONT_WIDTH + 1), height + 2,
                                           &old_target);
@@ -96,7 +99,7 @@ ALLEGRO_FONT *make_code_font(int first, int last)
         int x = 1 + i * (CODE_FONT_WIDTH + 1);
         int code = first + i;
         fill(x, 1, CODE_FONT_WIDTH, height, al_map_rgba(0, 0, 0, 0));
-        for (int bit = 0; bit < 7; bit++)
+        for (int bit = 0; bit < CODE_BITS; bit++)
             if (code & (1 << bit))
                 al_put_pixel(x + 2, 1 + 1 + bit, al_map_rgb(255, 255, 255));
     }
@@ -109,15 +112,17 @@ ALLEGRO_FONT *make_code_font(int first, int last)
 
 std::string read_text(ALLEGRO_BITMAP *picture, int x, int y, int count, Rgb colour)
 {
-    std::string text;
+    ALLEGRO_USTR *text = al_ustr_new("");
     for (int i = 0; i < count; i++) {
         int code = 0;
-        for (int bit = 0; bit < 7; bit++)
+        for (int bit = 0; bit < CODE_BITS; bit++)
             if (close_to(pixel_at(picture, x + i * CODE_FONT_WIDTH + 2, y + 1 + bit), colour))
                 code |= 1 << bit;
-        text += code >= 32 ? (char)code : '?';
+        al_ustr_append_chr(text, code >= 32 ? code : '?');
     }
-    return text;
+    std::string read = al_cstr(text);
+    al_ustr_free(text);
+    return read;
 }
 
 std::string read_left_score(ALLEGRO_BITMAP *picture)

@@ -39,13 +39,14 @@ ALLEGRO_BITMAP *make_sprite_strip();
 
 // --- A font whose glyphs can be read back from the picture -----------------
 
-// Glyphs of 6x9 pixels for the codes 32 to 126; the glyph of code k lights
-// pixel (2, 1 + i) for every bit i of k. White on transparent.
+// Glyphs of 6x11 pixels for the codes 32 to 383, as the game's font holds
+// them; the glyph of code k lights pixel (2, 1 + i) for every bit i of k.
+// White on transparent.
 constexpr int CODE_FONT_WIDTH = 6;
-ALLEGRO_FONT *make_code_font(int first = 32, int last = 126);
+ALLEGRO_FONT *make_code_font(int first = 32, int last = 0x17F);
 
-// Reads count characters of code-font text drawn at (x, y) in colour.
-// Unreadable characters come back as '?'.
+// Reads count characters of code-font text drawn at (x, y) in colour, as
+// UTF-8. Unreadable characters come back as '?'.
 std::string read_text(ALLEGRO_BITMAP *picture, int x, int y, int count, Rgb colour);
 // The scores and the end texts, each read where the game draws it, in its
 // colour.

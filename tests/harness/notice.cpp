@@ -2,11 +2,12 @@
 
 namespace {
 
-// Where the lines may stand: around 70% of the board's height, wherever
-// the number of lines puts the first; and, centred by the library on
-// half a pixel or a whole one, a pixel or two either way of the middle.
-constexpr int TOP_FROM = WINDOW_HEIGHT / 2;
-constexpr int TOP_TO = WINDOW_HEIGHT * 9 / 10;
+// Where the lines may stand: anywhere down the board, for the band goes
+// where it hides no player (below the middle, above it or at the foot),
+// wherever the number of lines puts the first; and, centred by the library
+// on half a pixel or a whole one, a pixel or two either way of the middle.
+constexpr int TOP_FROM = 0;
+constexpr int TOP_TO = WINDOW_HEIGHT - 1;
 constexpr int CENTRE_SLACK = 2;
 constexpr int TEXT_TOLERANCE = 8;
 

@@ -1,6 +1,7 @@
 // What a game over the network writes over its board: a few lines, each
-// centred, in the end texts' off-white on a black band across the board
-// about 70% of the way down ("Gry sie rozeszly!", "Escape konczy gre.").
+// centred, in the end texts' off-white on a black band across the board,
+// 70% of the way down unless a player stands there ("Gry się rozeszły!",
+// "Escape kończy grę.").
 #pragma once
 
 #include <string>
@@ -17,7 +18,7 @@ bool any_notice_shown(const Scene &scene);
 
 // The lines of each notice the game shows.
 inline const std::vector<std::string> NOTICE_WAITING = {"Czekam na drugi komputer..."};
-inline const std::vector<std::string> NOTICE_OTHER_LEFT = {"Drugi gracz wyszedl.",
-                                                           "Escape konczy gre."};
-inline const std::vector<std::string> NOTICE_GAMES_DIFFER = {"Gry sie rozeszly!",
-                                                             "Escape konczy gre."};
+inline const std::vector<std::string> NOTICE_OTHER_LEFT = {"Drugi gracz wyszedł.",
+                                                           "Escape kończy grę."};
+inline const std::vector<std::string> NOTICE_GAMES_DIFFER = {"Gry się rozeszły!",
+                                                             "Escape kończy grę."};

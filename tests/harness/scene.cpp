@@ -259,6 +259,11 @@ static int pause_pixels(const Scene &scene)
 
 bool pause_shown(const Scene &scene)
 {
+    // No picture when the window went away, or changed its size, between
+    // the two looks of a capture.
+    if (scene.picture.width != BOARD_COLS * TILE_SIZE ||
+        scene.picture.height != BOARD_ROWS * TILE_SIZE)
+        return false;
     return pause_pixels(scene) > 300;
 }
 

@@ -290,3 +290,33 @@ void iconify(WindowId window)
     XIconifyWindow(d, window, DefaultScreen(d));
     XSync(d, False);
 }
+
+SizeChanges::SizeChanges(WindowId window) : x_(connect_to_display(private_display_name()))
+{
+    XSelectInput(x_, window, StructureNotifyMask);
+    // Asked after the selection, so that no change falls between the two.
+    window_size(window, &width_, &height_, x_);
+}
+
+SizeChanges::~SizeChanges()
+{
+    disconnect_from_display(x_);
+}
+
+int SizeChanges::count()
+{
+    // The round trip brings every event the server sent before it.
+    XSync(x_, False);
+    while (XPending(x_)) {
+        XEvent event;
+        XNextEvent(x_, &event);
+        if (event.type != ConfigureNotify)
+            continue;
+        const XConfigureEvent &c = event.xconfigure;
+        if (c.width != width_ || c.height != height_)
+            count_++;
+        width_ = c.width;
+        height_ = c.height;
+    }
+    return count_;
+}

@@ -50,6 +50,24 @@ private:
     WindowId window_ = NO_WINDOW;
 };
 
+// Counts the times a window's size changes from now on, as the X server
+// tells it, on a connection of its own so that no other news is lost.
+class SizeChanges {
+public:
+    explicit SizeChanges(WindowId window);
+    ~SizeChanges();
+    SizeChanges(const SizeChanges &) = delete;
+    SizeChanges &operator=(const SizeChanges &) = delete;
+
+    // The changes the X server made by the time of the call.
+    int count();
+
+private:
+    XConnection x_ = nullptr;
+    int width_ = 0, height_ = 0;
+    int count_ = 0;
+};
+
 // The window's parent; NO_WINDOW when it has none or is gone.
 WindowId parent_of(WindowId window);
 // The ancestor of the window that is a child of the root: the frame a

@@ -49,7 +49,7 @@ TEST(HostAddresses, TheBoardShowsTheUsableOnesTheDefaultRoutesFirst)
     GameSession host(start);
     const std::string port = ":29190";
     const std::vector<std::string> board = {
-        "Czekam na drugiego gracza. Dolacz:", "dromelka --join 203.0.113.1" + port,
+        "Czekam na drugiego gracza. Dołącz:", "dromelka --join 203.0.113.1" + port,
         "dromelka --join 203.0.113.2" + port, "dromelka --join 203.0.113.3" + port,
         "i 1 inny adres"};
     host.wait_for([&](const Scene &s) { return notice_shown(s, board); },

@@ -24,8 +24,8 @@ constexpr int64_t PASS_US = 1000000 / 60;
 
 typedef std::vector<std::string> Lines;
 const Lines WAITING = {"Czekam na drugi komputer..."};
-const Lines GONE = {"Drugi gracz wyszedl.", "Escape konczy gre."};
-const Lines DIFFER = {"Gry sie rozeszly!", "Escape konczy gre."};
+const Lines GONE = {"Drugi gracz wyszedł.", "Escape kończy grę."};
+const Lines DIFFER = {"Gry się rozeszły!", "Escape kończy grę."};
 
 struct Station {
     Link link = {};

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The commands a newcomer runs, one after another, in a new clone of this
-# checkout's last commit: scripts/play, a few seconds of scripts/soak, and
-# scripts/play again. Each must work after the one
+# checkout's last commit: scripts/play, the README's everyday loop
+# (scripts/test --unit), a few seconds of scripts/soak, and scripts/play
+# again. Each must work after the one
 # before in the one build folder they share. Work not yet committed is not in
 # the clone.
 #
@@ -48,6 +49,16 @@ play() {
 # A player's first build leaves the tests out.
 play first-play OFF
 
+# The everyday loop after it builds the unit tests, and only them, and runs
+# them: not "No tests were found".
+code=0
+scripts/test --unit >"$work/unit.out" 2>&1 || code=$?
+[ "$code" = 0 ] || fail "scripts/test --unit after scripts/play: exit code $code; it said: $(tail -n 20 "$work/unit.out")"
+grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$work/unit.out" ||
+    fail "scripts/test --unit ran no tests; it said: $(tail -n 20 "$work/unit.out")"
+[ ! -e build/tests/e2e/e2e_test ] || fail "scripts/test --unit built the end-to-end tests too"
+[ "$(tests_setting)" = ON ] || fail "scripts/test --unit left build/ with BUILD_TESTING '$(tests_setting)'"
+
 # A few seconds, as a person tries it: the game plays, draws and ends on
 # Escape (too short for the soak to judge memory).
 code=0
@@ -58,7 +69,7 @@ scripts/soak 5 >"$work/soak.out" 2>&1 || code=$?
 play second-play ON
 
 if [ "$status" -eq 0 ]; then
-    echo "play, soak 5, play again: each worked in a new clone"
+    echo "play, test --unit, soak 5, play again: each worked in a new clone"
     rm -rf "$work"
 fi
 exit "$status"

@@ -84,12 +84,12 @@ TEST(Addresses, TheBoardShowsThreeAndSaysHowManyMore)
         std::vector<std::string> more;  // the last line, if any
     } cases[] = {
         {1, {}}, {3, {}}, {4, {"i 1 inny adres"}}, {5, {"i 2 inne adresy"}},
-        {7, {"i 4 inne adresy"}}, {8, {"i 5 innych adresow"}}, {15, {"i 12 innych adresow"}},
+        {7, {"i 4 inne adresy"}}, {8, {"i 5 innych adresów"}}, {15, {"i 12 innych adresów"}},
         {25, {"i 22 inne adresy"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.addresses);
-        std::vector<std::string> addresses, lines = {"Czekam na drugiego gracza. Dolacz:"};
+        std::vector<std::string> addresses, lines = {"Czekam na drugiego gracza. Dołącz:"};
         for (int i = 0; i < c.addresses; i++) {
             addresses.push_back("192.0.2." + std::to_string(i + 1));
             if (i < NOTICE_ADDRESSES)

@@ -176,6 +176,68 @@ TEST_F(Drawing, ScoresArePaddedToThreeDigitsAtFixedPlacesInThePlayersColours)
     }
 }
 
+// The top of a line of a notice drawn centred in the code font: the first
+// row from `from` on where it reads back; -1 where it reads nowhere. Only
+// rows of the band, black at the picture's left edge, are read, from the
+// first character on.
+int notice_line_at(ALLEGRO_BITMAP *picture, const std::string &line, int from)
+{
+    ALLEGRO_USTR_INFO info;
+    int length = (int)al_ustr_length(al_ref_cstr(&info, line.c_str()));
+    int x = (WINDOW_WIDTH - length * CODE_FONT_WIDTH) / 2;
+    const std::string first(1, line[0]);
+    for (int y = from; y < WINDOW_HEIGHT; y++)
+        if (pixel_at(picture, 0, y) == Rgb{0, 0, 0} &&
+            read_text(picture, x, y, 1, END_WHITE) == first &&
+            read_text(picture, x, y, length, END_WHITE) == line)
+            return y;
+    return -1;
+}
+
+// The notice of a game over the network stands wherever it hides neither
+// player, in whichever rows they stand, and says its lines in full, their
+// Polish letters among them.
+TEST_F(Drawing, ANoticeHidesNeitherPlayerInAnyRowAndReadsInFull)
+{
+    const std::vector<std::vector<std::string>> notices = {
+        {"Czekam na drugi komputer..."},
+        {"Gry się rozeszły!", "Escape kończy grę."},
+        {"Czekam na drugiego gracza. Dołącz:", "dromelka --join 192.168.1.5:29190",
+         "dromelka --join 10.0.0.7:29190", "dromelka --join 172.16.0.1:29190"},
+    };
+    for (const auto &notice : notices) {
+        std::vector<const char *> lines;
+        for (const std::string &line : notice)
+            lines.push_back(line.c_str());
+        // Under the lines' middle, where a hidden player would be hidden
+        // by the text too.
+        for (int right_row = 0; right_row < BOARD_ROWS; right_row++)
+            for (int left_row = 0; left_row < BOARD_ROWS; left_row++) {
+                SCOPED_TRACE(notice[0] + ", the right player in row " +
+                             std::to_string(right_row) + ", the left in row " +
+                             std::to_string(left_row));
+                right_player = Player{10, right_row, 0.0f, 0, 0};
+                left_player = Player{9, left_row, 0.0f, 0, 0};
+                // The players over a plain grey: the board would only cost
+                // the test its time.
+                al_clear_to_color(al_map_rgb(CLEAR_GREY.r, CLEAR_GREY.g, CLEAR_GREY.b));
+                draw_players(&media.pictures, &game, 0);
+                draw_notice(&media.pictures, &game, lines.data(), (int)lines.size());
+                int v = sprite_level(0);
+                ASSERT_TRUE(close_to(cell_pixel(right_row, 10, 20, 28), (Rgb{v, v, 0})))
+                    << "the right player hidden: " << cell_pixel(right_row, 10, 20, 28);
+                ASSERT_TRUE(close_to(cell_pixel(left_row, 9, 20, 28), (Rgb{0, 0, v})))
+                    << "the left player hidden: " << cell_pixel(left_row, 9, 20, 28);
+                int from = 0;
+                for (const std::string &line : notice) {
+                    int top = notice_line_at(picture, line, from);
+                    ASSERT_GE(top, 0) << "\"" << line << "\" nowhere in the picture";
+                    from = top + 1;
+                }
+            }
+    }
+}
+
 TEST_F(Drawing, EndTextsStandInTheTopRow)
 {
     al_clear_to_color(al_map_rgb(0, 0, 0));

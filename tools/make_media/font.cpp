@@ -11,8 +11,14 @@
 
 const char *FONT_FAMILY = "DejaVu Sans Mono";
 const int FONT_PIXELS = 16;
+// From the space through Latin-1 to the end of Latin Extended-A, which holds
+// the Polish letters of the game's texts. The loader reads one range from
+// the space on, so the codes between, the controls 127 to 159 among them,
+// keep their cells; those of the controls stay empty.
 const int FIRST_GLYPH = 32;
-const int LAST_GLYPH = 126;
+const int LAST_GLYPH = 0x17F;
+const int FIRST_CONTROL = 127;
+const int LAST_CONTROL = 159;
 const int GLYPHS_PER_ROW = 16;
 
 // fc-match's answer: the file, and the comma-separated family names of the
@@ -102,7 +108,9 @@ ALLEGRO_BITMAP *draw_font_sheet()
     for (int i = 0; i < count; i++) {
         al_set_target_bitmap(cell);
         al_clear_to_color(al_map_rgba(0, 0, 0, 0));
-        al_draw_glyph(ttf, al_map_rgb(255, 255, 255), 0, 0, FIRST_GLYPH + i);
+        int code = FIRST_GLYPH + i;
+        if (code < FIRST_CONTROL || code > LAST_CONTROL)
+            al_draw_glyph(ttf, al_map_rgb(255, 255, 255), 0, 0, code);
         int x0 = 1 + (i % GLYPHS_PER_ROW) * (cell_w + 1);
         int y0 = 1 + (i / GLYPHS_PER_ROW) * (cell_h + 1);
         // Coverage becomes the alpha of pure white: the drawn cell holds
