@@ -36,11 +36,12 @@ install_packages() {
 
 # For the package lists given, reads the .needs files beside them: lines
 # "program NAME" (alternatives joined by "|", any one will do) and
-# "module NAME" (a pkg-config module). Goes on when all are present; otherwise
+# "module NAME" (a pkg-config module) and "header NAME" (a header the C++
+# compiler finds, for a library without a module). Goes on when all are present; otherwise
 # lists exactly what is missing and exits 1.
 check_needs() {
-    local list needs kind name alternative found
-    local -A missing_programs=() missing_modules=()
+    local list needs kind name alternative found compiler
+    local -A missing_programs=() missing_modules=() missing_headers=()
     local pkg_config=yes
     command -v pkg-config >/dev/null 2>&1 || pkg_config=
     for list in "$@"; do
@@ -66,14 +67,23 @@ check_needs() {
                     missing_modules[$name]=1
                 fi
                 ;;
+            header)
+                # Without a compiler, which is then named missing, a header
+                # cannot be looked for.
+                compiler=$(command -v c++ || command -v g++ || command -v clang++) || continue
+                if ! printf '#include <%s>\n' "$name" | "$compiler" -x c++ -E - >/dev/null 2>&1; then
+                    missing_headers[$name]=1
+                fi
+                ;;
             *)
-                echo "$needs: '$kind $name' is neither a program nor a module" >&2
+                echo "$needs: '$kind $name' is neither a program, a module nor a header" >&2
                 exit 1
                 ;;
             esac
         done < <(sed -e 's/#.*//' "$needs" | grep -v '^[[:space:]]*$')
     done
-    [ ${#missing_programs[@]} -eq 0 ] && [ ${#missing_modules[@]} -eq 0 ] && return 0
+    [ ${#missing_programs[@]} -eq 0 ] && [ ${#missing_modules[@]} -eq 0 ] &&
+        [ ${#missing_headers[@]} -eq 0 ] && return 0
 
     echo "There is no apt-get here to install what this command needs, and this is" >&2
     echo "missing. Install it with your system's packages and run the command again:" >&2
@@ -87,6 +97,9 @@ check_needs() {
         local unchecked=
         [ -n "$pkg_config" ] || unchecked=" (unchecked without pkg-config)"
         echo "  pkg-config modules$unchecked: $(sorted_words "${!missing_modules[@]}")" >&2
+    fi
+    if [ ${#missing_headers[@]} -gt 0 ]; then
+        echo "  headers: $(sorted_words "${!missing_headers[@]}")" >&2
     fi
     exit 1
 }
