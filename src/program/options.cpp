@@ -26,6 +26,14 @@ static const char USAGE[] =
     "                   join the game hosted at ADDRESS and play the left side;\n"
     "                   without an address, find one hosted on this network\n"
     "  --port N         the UDP port of a game over the network (default %d)\n"
+    "  --no-port-mapping\n"
+    "                   host without asking the router: by default the host asks\n"
+    "                   the home router (UPnP-IGD, NAT-PMP, PCP) to forward the\n"
+    "                   UDP port from the internet to this machine for the game,\n"
+    "                   renewing it each half hour and removing it at the end, and\n"
+    "                   names the address to join from the internet, or what\n"
+    "                   stands in the way; this machine's own firewall stays as\n"
+    "                   it is\n"
     "  --unpaced        draw pictures as fast as the machine can, not one a screen\n"
     "                   refresh (for measuring; the game plays at the same speed)\n"
     "  --help           show this help and exit\n"
@@ -91,6 +99,8 @@ static int port_number(const char *value)
 // they can.
 static OptionsRead check_together(const Options *options, bool level_named, bool port_named)
 {
+    if (!options->ask_router && options->role != HOST)
+        return wrong("--no-port-mapping is the host's; name", "--host");
     bool computer = options->computer_plays[RIGHT_SIDE] || options->computer_plays[LEFT_SIDE];
     if (level_named && !computer)
         return wrong("--level is the computer's; name the side it plays with --computer, as in",
@@ -115,6 +125,7 @@ OptionsRead read_options(int argc, char **argv, Options *options)
     options->paced = true;
     options->level = LEVEL_NORMAL;
     options->port = DEFAULT_PORT;
+    options->ask_router = true;
     bool level_named = false, port_named = false;
     for (int i = 1; i < argc; i++) {
         const char *argument = argv[i];
@@ -128,6 +139,8 @@ OptionsRead read_options(int argc, char **argv, Options *options)
         }
         if (strcmp(argument, "--unpaced") == 0) {
             options->paced = false;
+        } else if (strcmp(argument, "--no-port-mapping") == 0) {
+            options->ask_router = false;
         } else if (is_option(argument, "--computer")) {
             const char *value = value_of("--computer", argc, argv, &i);
             if (!value)

@@ -19,6 +19,8 @@ struct Options {
     Role role;
     const char *join_address;     // --join ADDRESS[:PORT]; NULL to look for a game
     int port;                     // --port N; the game's own unless named
+    bool ask_router;              // the host asks the router to forward its port;
+                                  // --no-port-mapping does not
 };
 
 enum OptionsRead {
