@@ -54,7 +54,7 @@ TEST(Discovery, TheOneHostOnTheNetworkIsFoundAndJoined)
     if (!lan.made())
         GTEST_SKIP() << "no network of the test's own: " << lan.why();
     Machine host_machine(SOUND_NONE), join_machine(SOUND_NONE);
-    GameSession host(on_the_lan(lan, 0, host_machine, {"--host", "--computer", "right"}));
+    GameSession host(on_the_lan(lan, 0, host_machine, {"--host", "--no-port-mapping", "--computer", "right"}));
     GameSession joiner(on_the_lan(lan, 1, join_machine, {"--join", "--computer", "left"}));
 
     wait_for_both(
@@ -79,8 +79,8 @@ TEST(Discovery, TwoHostsOnTheNetworkAreListedWithExitCode2)
     if (!lan.made())
         GTEST_SKIP() << "no network of the test's own: " << lan.why();
     Machine first_machine(SOUND_NONE), second_machine(SOUND_NONE), looking_machine(SOUND_NONE);
-    GameSession first(on_the_lan(lan, 0, first_machine, {"--host", "--computer", "right"}));
-    GameSession second(on_the_lan(lan, 1, second_machine, {"--host", "--computer", "right"}));
+    GameSession first(on_the_lan(lan, 0, first_machine, {"--host", "--no-port-mapping", "--computer", "right"}));
+    GameSession second(on_the_lan(lan, 1, second_machine, {"--host", "--no-port-mapping", "--computer", "right"}));
 
     Looked looked = look_for_games(lan, 2, looking_machine);
     EXPECT_TRUE(looked.ending.exited && looked.ending.code == 2)

@@ -128,8 +128,8 @@ GameStart network_game(const Machine &machine, const std::vector<std::string> &o
 GameStart hosting(const Machine &machine, int port, GameSound sound)
 {
     return network_game(machine,
-                        {"--host", "--port", std::to_string(port), "--computer", "right",
-                         "--level", "hard"},
+                        {"--host", "--port", std::to_string(port), "--no-port-mapping",
+                         "--computer", "right", "--level", "hard"},
                         sound);
 }
 

@@ -187,6 +187,17 @@ TEST(NatPmpAnswer, TheAddressThenTheMappingAndEveryRefusal)
     }
 }
 
+TEST(NatPmpAnswer, ARouterWithoutAPublicAddressSaysSoAtTheAddress)
+{
+    NatPmp pmp = {};
+    pmp.stage = NAT_PMP_ASKING_ADDRESS;
+    natpmpresp_t response = {};
+    EXPECT_TRUE(read_nat_pmp_answer(&pmp, NATPMP_ERR_NETWORKFAILURE, &response));
+    EXPECT_EQ(pmp.result.answer, WAY_REFUSED);
+    EXPECT_EQ(pmp.result.outside, NO_OUTSIDE_ADDRESS);
+    EXPECT_TRUE(behind_another_router(pmp.result.outside));
+}
+
 TEST(Outside, PrivateAndSharedAddressesAreBehindAnotherRouter)
 {
     for (const char *behind : {"10.1.2.3", "172.16.0.1", "172.31.255.255", "192.168.1.1",
@@ -238,12 +249,16 @@ TEST(PortMapNotice, SaysTheAddressFromTheInternetOrWhatStandsInTheWay)
     EXPECT_NE(said.find("Router odmówił"), std::string::npos) << said;
     EXPECT_NE(said.find("PCP: NOT_AUTHORIZED"), std::string::npos) << said;
 
+    PortMap unknown = map_of(PORT_MAP_NONE, OBSTACLE_BEHIND_ANOTHER);
+    unknown.outside = NO_OUTSIDE_ADDRESS;
+    EXPECT_EQ(port_map_notice(&unknown)[0], "Router nie ma publicznego adresu: stoi za innym");
     for (PortMapState state : {PORT_MAP_MADE, PORT_MAP_NONE}) {
         PortMap behind = map_of(state, OBSTACLE_BEHIND_ANOTHER);
         behind.outside = "100.64.0.2";
         said = all(port_map_notice(&behind));
-        EXPECT_NE(said.find("za innym routerem"), std::string::npos) << said;
-        EXPECT_NE(said.find("(100.64.0.2)"), std::string::npos) << said;
+        EXPECT_NE(said.find("stoi za innym\nrouterem lub za wspólnym adresem dostawcy"),
+                  std::string::npos) << said;
+        EXPECT_NE(said.find("Adres routera 100.64.0.2 nie jest publiczny"), std::string::npos) << said;
         EXPECT_EQ(said.find("--join"), std::string::npos) << "no address that cannot be reached";
         EXPECT_NE(port_map_report(&behind).find("behind another router"), std::string::npos);
     }

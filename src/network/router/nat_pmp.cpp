@@ -72,6 +72,10 @@ bool read_nat_pmp_answer(NatPmp *pmp, int code, const natpmpresp_t *response)
         code == NATPMP_ERR_RECVFROM)
         return false;  // nothing yet, or a stranger's datagram
     if (const char *refusal = refusal_of(code)) {
+        // Asked for its address, a router that has no public one says so
+        // (RFC 6886's network failure): it sits behind another.
+        if (pmp->stage == NAT_PMP_ASKING_ADDRESS && code == NATPMP_ERR_NETWORKFAILURE)
+            pmp->result.outside = NO_OUTSIDE_ADDRESS;
         pmp->result.answer = WAY_REFUSED;
         pmp->result.refusal = refusal;
         pmp->stage = NAT_PMP_DONE;

@@ -32,9 +32,12 @@ std::vector<std::string> port_map_notice(const PortMap *map)
     if (map->state == PORT_MAP_ASKING)
         return {"Pytam router o przekierowanie portu UDP " + port + "..."};
     if (map->obstacle == OBSTACLE_BEHIND_ANOTHER)
-        return {"Router stoi za innym routerem lub za wspólnym",
-                "adresem dostawcy (" + map->outside + "): z internetu nikt",
-                "tu nie dołączy. Niech drugi gracz założy grę,", "jeśli jego router na to pozwala."};
+        return {map->outside == NO_OUTSIDE_ADDRESS
+                    ? "Router nie ma publicznego adresu: stoi za innym"
+                    : "Adres routera " + map->outside + " nie jest publiczny: stoi za innym",
+                "routerem lub za wspólnym adresem dostawcy i z internetu",
+                "nikt tu nie dołączy. Niech drugi gracz założy grę,",
+                "jeśli jego router na to pozwala."};
     if (map->state == PORT_MAP_MADE) {
         std::vector<std::string> lines = {"Z internetu: " + join_command(map)};
         if (map->outside_port != map->port)
@@ -65,8 +68,10 @@ std::string port_map_report(const PortMap *map)
     std::string by_hand = "from the internet only if UDP port " + port +
                           " is forwarded by hand to this machine's address " + where(map);
     if (map->obstacle == OBSTACLE_BEHIND_ANOTHER)
-        return "the router's outside address " + map->outside +
-               " is a private or shared one: it sits behind another router or the provider's "
+        return (map->outside == NO_OUTSIDE_ADDRESS
+                    ? std::string("the router has no public outside address")
+                    : "the router's outside address " + map->outside + " is a private or shared one") +
+               ": it sits behind another router or the provider's "
                "shared address, and players on the internet cannot reach this game; let them "
                "host instead, if their router can";
     if (map->state == PORT_MAP_MADE) {

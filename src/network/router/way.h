@@ -23,4 +23,7 @@ struct WayResult {
 // private (10/8, 172.16/12, 192.168/16), the provider's shared one
 // (100.64/10), loopback or link-local. Such an outside address means the
 // router sits behind another one.
+// So is NO_OUTSIDE_ADDRESS, which routers give for an outside address
+// they have not got or will not tell, being private.
 bool behind_another_router(const std::string &outside);
+constexpr const char *NO_OUTSIDE_ADDRESS = "0.0.0.0";
