@@ -262,7 +262,32 @@ TEST_F(PortMapping, APortHeldByAnotherMachineGivesAnotherWhichTheJoinerUses)
     press_escape(host);
     press_escape(joiner);
     EXPECT_TRUE(forwarded(lab_->forwards(), "192.0.2.12:" + PORT)) << "the other's stays";
-    lab_->run(HOME_2, {"natpmpc", "-a", PORT, "0", "udp", "0"});
+    lab_->run(HOME_2, {"natpmpc", "-a", "0", PORT, "udp", "0"});
+}
+
+TEST_F(PortMapping, TheRoutersRefusalIsSaidWithItsAnswer)
+{
+    // Mapping switched off for the host's machine. miniupnpd's PCP and
+    // NAT-PMP look through every port before they refuse, longer than the
+    // host asks; its UPnP refuses at once.
+    ASSERT_EQ(lab_->restart_home_router({"deny 0-65535 192.0.2.10/32 0-65535"}), "");
+    ASSERT_EQ(lab_->answer(ANSWER_UPNP), "");
+    Machine machine(SOUND_NONE);
+    GameSession host(host_at(HOME_0, machine));
+    EXPECT_EQ(router_line(host),
+              "dromelka: the router refused to forward UDP port " + PORT +
+                  " (UPnP: 606 Action not authorized); from the internet only if UDP port " +
+                  PORT + " is forwarded by hand to this machine's address 192.0.2.10");
+    PortMap refused = {};
+    refused.state = PORT_MAP_NONE;
+    refused.obstacle = OBSTACLE_REFUSED;
+    refused.port = 29190;
+    refused.local_address = "192.0.2.10";
+    refused.refusal = "UPnP: 606 Action not authorized";
+    host.wait_for([&](const Scene &s) { return notice_shown(s, port_map_notice(&refused)); },
+                  "the host's board saying the router refused, and how");
+    press_escape(host);
+    EXPECT_EQ(lab_->restart_home_router({}), "");
 }
 
 TEST_F(PortMapping, AShortLeaseIsRenewedBeforeItEnds)

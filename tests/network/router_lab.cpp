@@ -242,13 +242,14 @@ std::string RouterLab::start_miniupnpd(LabPlace router, const std::vector<std::s
                   "upnp_table_name=filter\nupnp_nat_table_name=nat\n"
                   "upnp_forward_chain=miniupnpd\nupnp_nat_chain=prerouting_miniupnpd\n"
                   "upnp_nat_postrouting_chain=postrouting_miniupnpd\n"
-                  "uuid=3d3cec3a-8cf0-11e0-98ee-00%s\n"
-                  "allow 1024-65535 192.0.2.0/24 1024-65535\ndeny 0-65535 0.0.0.0/0 0-65535\n",
+                  "uuid=3d3cec3a-8cf0-11e0-98ee-00%s\n",
             router == HOME_ROUTER ? "1a6bd2d07b" : "1a6bd2d07c");
     if (router == HOME_ROUTER)
         fprintf(file, "ext_perform_stun=yes\next_stun_host=203.0.113.2\next_stun_port=3478\n");
+    // Before the permission rules: the first that fits a request decides.
     for (const std::string &line : extra)
         fprintf(file, "%s\n", line.c_str());
+    fprintf(file, "allow 1024-65535 192.0.2.0/24 1024-65535\ndeny 0-65535 0.0.0.0/0 0-65535\n");
     fclose(file);
     std::vector<std::string> command = run_on(router);
     for (const std::string &word : {std::string("miniupnpd"), std::string("-f"), config,

@@ -59,7 +59,8 @@ public:
     // Which ways the home router answers from now on.
     std::string answer(unsigned ways);
     // Starts the home router's miniupnpd again with these lines added to
-    // its config (max_lifetime=4, say); "" or why it failed.
+    // its config (max_lifetime=4, say, or a permission rule before the
+    // lab's own); "" or why it failed.
     std::string restart_home_router(const std::vector<std::string> &extra);
     // What the home router's miniupnpd logged so far.
     std::string home_router_log() const;

@@ -2,8 +2,8 @@
 // how long each part took: for the benchmark's figures and for looking at
 // a router by hand.
 //   port_map_probe [--port N] [--hold SECONDS] [--lease SECONDS]
-// Prints one line of `key=value` words when the router has answered, and
-// another when the mapping was deleted.
+// Prints one line of `key=value` words when the router has answered, the
+// host's board's lines on it, and a line when the mapping was deleted.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +53,10 @@ int main(int argc, char **argv)
     printf("start_returned_ms=%.3f answered_s=%.4f way=%s state=%d obstacle=%d outside=%s:%d\n",
            returned * 1000, answered, way_name(map.way), map.state, map.obstacle,
            map.outside.c_str(), map.outside_port);
+    std::string board;
+    for (const std::string &line : port_map_notice(&map))
+        board += (board.empty() ? "" : " / ") + line;
+    printf("board: %s\n", board.c_str());
     fflush(stdout);
     std::this_thread::sleep_for(std::chrono::duration<double>(hold));
     map = port_map_copy(&mapper);

@@ -13,6 +13,7 @@
 #include "network/router/pcp.h"
 #include "network/router/port_map.h"
 #include "network/router/upnp_igd.h"
+#include "network/router/upnp_search.h"
 #include "network/router/way.h"
 
 struct Asking {
@@ -23,7 +24,8 @@ struct Asking {
     int pcp_socket;              // connected to the gateway's port 5351; -1 none
     PcpMap pcp;                  // its nonce names our mapping
     NatPmp pmp;
-    std::thread search;          // the UPnP search, alongside PCP and NAT-PMP
+    UpnpSearch search;           // for a UPnP router, alongside PCP and NAT-PMP
+    bool searched;               // and ended: upnp holds what it found
     UpnpRouter upnp;
     std::vector<std::string> refusals;
     std::string outside;         // the outside address any way gave

@@ -9,6 +9,8 @@
 constexpr double DELETE_SECONDS = 0.5;
 // A renewal refused or unanswered is tried again, but not more often.
 constexpr double RETRY_SECONDS = 1.0;
+// How often a wait for the UPnP search looks at it.
+constexpr double LOOK_SECONDS = 0.02;
 
 static bool stopping(PortMapper *mapper)
 {
@@ -47,28 +49,49 @@ static std::string joined(const std::vector<std::string> &words)
     return all;
 }
 
-// Every way, the first mapping winning: PCP and NAT-PMP while the UPnP
-// search goes on beside them, then UPnP.
-static PortMapWay ask_every_way(PortMapper *mapper, Asking *asking, WayResult *result)
+// Waits for the UPnP search until `until` or the stop; true once it ended.
+static bool search_ended(PortMapper *mapper, Asking *asking, double until)
 {
-    long lease = mapper->times.lease_seconds;
-    auto stop = [mapper] { return stopping(mapper); };
-    PortMapWay way = ask_udp(asking, ASK_PCP | ASK_NAT_PMP, asking->port, (uint32_t)lease,
-                             mapper->times.udp_seconds, stop, result);
-    if (way != WAY_NONE)
-        return way;  // the search ends by itself; the thread joins it at its end
-    asking->search.join();
-    if (!asking->upnp.found || stop())
-        return way;
+    while (!asking->searched) {
+        if (upnp_search_done(&asking->search, &asking->upnp))
+            asking->searched = true;
+        else if (router_seconds() >= until ||
+                 wait_or_stop(mapper, std::min(until, router_seconds() + LOOK_SECONDS)))
+            return false;
+    }
+    return true;
+}
+
+// UPnP, once its search found a router.
+static PortMapWay ask_upnp(PortMapper *mapper, Asking *asking, WayResult *result)
+{
+    if (!asking->upnp.found || stopping(mapper))
+        return WAY_NONE;
     if (asking->local_address.empty())
         asking->local_address = asking->upnp.local_address;
-    *result = upnp_map(&asking->upnp, asking->local_address, asking->port, asking->port, lease);
+    *result = upnp_map(&asking->upnp, asking->local_address, asking->port, asking->port,
+                       mapper->times.lease_seconds);
     if (!result->outside.empty())
         asking->outside = result->outside;
     if (result->answer == WAY_MAPPED)
         return WAY_UPNP;
     asking->refusals.push_back(result->refusal);
     return WAY_NONE;
+}
+
+// Every way, the first mapping winning: PCP and NAT-PMP while the UPnP
+// search goes on beside them, then UPnP if its search ended by the
+// verdict's time.
+static PortMapWay ask_every_way(PortMapper *mapper, Asking *asking, double start,
+                                WayResult *result)
+{
+    auto stop = [mapper] { return stopping(mapper); };
+    PortMapWay way = ask_udp(asking, ASK_PCP | ASK_NAT_PMP, asking->port,
+                             (uint32_t)mapper->times.lease_seconds, mapper->times.udp_seconds,
+                             stop, result);
+    if (way != WAY_NONE || !search_ended(mapper, asking, start + mapper->times.verdict_seconds))
+        return way;
+    return ask_upnp(mapper, asking, result);
 }
 
 static PortMapWay renew(PortMapper *mapper, Asking *asking, PortMapWay way, const PortMap &map,
@@ -137,6 +160,16 @@ static void delete_mapping(Asking *asking, const PortMap &map)
             &result);
 }
 
+// The verdict of no mapping, into the map.
+static void no_mapping(PortMap *map, const Asking &asking)
+{
+    map->state = PORT_MAP_NONE;
+    map->refusal = joined(asking.refusals);
+    map->obstacle = behind_another_router(map->outside) ? OBSTACLE_BEHIND_ANOTHER
+                    : !asking.refusals.empty()         ? OBSTACLE_REFUSED
+                                                       : OBSTACLE_NO_ROUTER;
+}
+
 static void run_router(PortMapper *mapper)
 {
     double start = router_seconds();
@@ -148,33 +181,34 @@ static void run_router(PortMapper *mapper)
     Asking asking = {};
     asking.port = map.port;
     asking.local_address = map.local_address;
-    int search_ms = mapper->times.upnp_search_ms;
-    asking.search = std::thread([&asking, search_ms] { find_upnp_router(&asking.upnp, search_ms); });
+    start_upnp_search(&asking.search, mapper->times.upnp_search_ms);
     open_udp_ways(&asking);
     WayResult result;
-    PortMapWay way = ask_every_way(mapper, &asking, &result);
+    PortMapWay way = ask_every_way(mapper, &asking, start, &result);
     if (map.local_address.empty())
         map.local_address = asking.local_address;
     map.outside = asking.outside;
     map.answered_seconds = router_seconds() - start;
-    if (way != WAY_NONE) {
+    if (way != WAY_NONE)
         take(&map, way, result);
-    } else {
-        map.state = PORT_MAP_NONE;
-        map.refusal = joined(asking.refusals);
-        map.obstacle = behind_another_router(map.outside) ? OBSTACLE_BEHIND_ANOTHER
-                       : !asking.refusals.empty()         ? OBSTACLE_REFUSED
-                                                          : OBSTACLE_NO_ROUTER;
-    }
-    if (!stopping(mapper)) {
+    else
+        no_mapping(&map, asking);
+    if (!stopping(mapper))
         publish(mapper, map, true);
-        if (way != WAY_NONE && keep_mapping(mapper, &asking, &map))
-            delete_mapping(&asking, map);
-    } else if (way != WAY_NONE) {
-        delete_mapping(&asking, map);
+    // A UPnP router slow to answer may still map after the verdict.
+    if (way == WAY_NONE && !asking.searched && search_ended(mapper, &asking, 1e300)) {
+        way = ask_upnp(mapper, &asking, &result);
+        map.outside = asking.outside;
+        if (way != WAY_NONE)
+            take(&map, way, result);
+        else
+            no_mapping(&map, asking);
+        if (!stopping(mapper) && way != WAY_NONE)
+            publish(mapper, map, true);
     }
-    if (asking.search.joinable())
-        asking.search.join();
+    if (way != WAY_NONE && (stopping(mapper) || keep_mapping(mapper, &asking, &map)))
+        delete_mapping(&asking, map);
+    end_upnp_search(&asking.search);
     close_udp_ways(&asking);
     release_upnp_router(&asking.upnp);
 }

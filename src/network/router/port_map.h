@@ -48,6 +48,8 @@ struct PortMapTimes {
     long lease_seconds = 3600;
     double udp_seconds = 1.0;     // PCP and NAT-PMP, together
     int upnp_search_ms = 1200;    // alongside them
+    double verdict_seconds = 2.5; // no mapping by then is said, though a slow
+                                  // UPnP router may still map after
 };
 
 struct PortMapper {
