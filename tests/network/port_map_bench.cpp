@@ -19,6 +19,7 @@ namespace {
 
 struct Probe {
     double answered = -1, start_ms = -1;
+    int renewals = 0;
     std::string way, board;
 };
 
@@ -36,6 +37,9 @@ Probe probe(const RouterLab &lab, const char *program, LabPlace place,
         sscanf(line, "start_returned_ms=%lf answered_s=%lf way=%31s", &result.start_ms,
                &result.answered, way);
     result.way = way;
+    const char *renewed = strstr(said.c_str(), "renewals=");
+    if (renewed)
+        sscanf(renewed, "renewals=%d", &result.renewals);
     const char *board = strstr(said.c_str(), "board: ");
     if (board)
         result.board = std::string(board + 7, strcspn(board + 7, "\n"));
@@ -73,7 +77,8 @@ void diagnosis(RouterLab &lab, const char *program, const char *name, LabPlace p
 {
     lab.answer(answers);
     Probe p = probe(lab, program, place, options);
-    printf("| %s | %s | %.2f | %s |\n", name, p.way.c_str(), p.answered, p.board.c_str());
+    printf("| %s | %s | %.2f | %s |", name, p.way.c_str(), p.answered, p.board.c_str());
+    printf(p.renewals ? " (renewed %d times)\n" : "\n", p.renewals);
     fflush(stdout);
 }
 
