@@ -31,7 +31,19 @@ install_packages() {
     fi
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # The services some packages bring (the tests' STUN server, say) are not
+    # started: the tests start their own, each in its own namespaces. Where
+    # the machine has no policy of its own, one that starts nothing stands
+    # for the installation (Debian's invoke-rc.d and deb-systemd-invoke ask it).
+    local policy=/usr/sbin/policy-rc.d made_policy= status=0
+    if [ ! -e "$policy" ]; then
+        printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null &&
+            $sudo chmod 755 "$policy" && made_policy=yes
+    fi
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" ||
+        status=$?
+    [ -z "$made_policy" ] || $sudo rm -f "$policy"
+    return "$status"
 }
 
 # For the package lists given, reads the .needs files beside them: lines
