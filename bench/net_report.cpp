@@ -229,6 +229,7 @@ static const char *join_outcome_text(JoinOutcome outcome)
     case JOIN_PLAYING: return "joined";
     case JOIN_NO_ANSWER: return "with no answer within a second";
     case JOIN_FULL: return "told the game is full";
+    case JOIN_OVER: return "told the game is over";
     case JOIN_OTHER_VERSION: return "told of another version";
     case JOIN_FAILED: return "unable to use the network";
     }

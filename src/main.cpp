@@ -21,12 +21,11 @@ constexpr double LOOKING_SECONDS = 1.5;
 // network. Returns the exit code when there is none to join, else -1.
 static int address_to_join(const Options *options, ENetAddress *address)
 {
-    if (options->join_address) {
-        if (read_address(options->join_address, options->port, address))
+    if (!options->join_host.empty()) {
+        std::string why;
+        if (find_host(options->join_host, options->port, address, &why))
             return -1;
-        fprintf(stderr, "dromelka: '%s' is no address to join; give a host's name or IP "
-                        "address, and a port after a colon if it is not %d\n",
-                options->join_address, options->port);
+        fprintf(stderr, "dromelka: %s; give a host's name or IPv4 address to join\n", why.c_str());
         return 2;
     }
     std::vector<FoundHost> found;
@@ -41,16 +40,28 @@ static int address_to_join(const Options *options, ENetAddress *address)
                 options->port, LOOKING_SECONDS);
         return 1;
     }
-    if (found.size() > 1) {
-        printf("Games hosted on this network; join one with --join ADDRESS:PORT:\n");
+    std::vector<const FoundHost *> open;
+    for (const FoundHost &host : found)
+        if (host.open)
+            open.push_back(&host);
+    if (open.size() != 1) {
+        printf(open.empty() ? "Games hosted on this network, all full:\n"
+                            : "Games hosted on this network; join one with --join ADDRESS:PORT:\n");
         for (const FoundHost &host : found)
-            printf("  %s:%d%s\n", host.address.c_str(), host.port,
-                   host.open ? "" : " (full)");
+            printf("  %s:%d%s\n", host.address.c_str(), host.port, host.open ? "" : " (full)");
         fflush(stdout);
-        return 2;
+        if (!open.empty())
+            return 2;
+        fprintf(stderr, "dromelka: every game hosted on this network is full; host one with "
+                        "--host\n");
+        return 1;
     }
-    std::string text = found[0].address + ":" + std::to_string(found[0].port);
-    read_address(text.c_str(), options->port, address);
+    // One game has a place: the full ones are said, and that one joined.
+    for (const FoundHost &host : found)
+        if (!host.open)
+            printf("The game at %s:%d is full.\n", host.address.c_str(), host.port);
+    std::string text = open[0]->address + ":" + std::to_string(open[0]->port);
+    find_host(open[0]->address, open[0]->port, address, &why);
     printf("Found a game at %s; joining it.\n", text.c_str());
     fflush(stdout);
     return -1;
@@ -91,6 +102,10 @@ static int connect_machines(const Options *options, Link *link)
         break;
     case JOIN_FULL:
         fprintf(stderr, "dromelka: the game at %s is full: it has its two players\n", where.c_str());
+        break;
+    case JOIN_OVER:
+        fprintf(stderr, "dromelka: the game at %s is over: its other player left, and no one can "
+                        "join it; its host can host a new one\n", where.c_str());
         break;
     case JOIN_OTHER_VERSION:
         fprintf(stderr, "dromelka: the game at %s is another version of dromelka (it speaks "

@@ -48,6 +48,13 @@ const GameState *state_after(const Match *match, long step)
     return next ? &next->before : NULL;
 }
 
+bool began_a_game(const Match *match, long step)
+{
+    const StepTaken *taken = step_taken(match, step);
+    return taken && game_over(&taken->before) &&
+           (taken->asked[RIGHT_SIDE].restart || taken->asked[LEFT_SIDE].restart);
+}
+
 bool own_command(const Match *match, long step, SeatCommand *command)
 {
     Side remote = remote_side(match);
@@ -87,22 +94,32 @@ static void go_back_to(Match *match, long step)
         match->guessed_from = step;
 }
 
+// Over the network the pause asked for here stands a few steps on, at a
+// step the other machine has not yet reached when the order comes, so that
+// neither has to go back to it (pause_lead, which the link sets). On one
+// machine it stands at once.
 static void order_pause(Match *match, bool paused, double now)
 {
-    match->pause = PauseOrder{match->pause.number + 1, paused, match->steps};
+    long at = match->steps + (paused ? match->pause_lead : 0);
+    match->pause = PauseOrder{match->pause.number + 1, paused, at};
     match->pause_due_at = -1;
-    set_pause(match, paused, now);
+    if (paused && at > match->steps)
+        match->pause_due_at = at;
+    else
+        set_pause(match, paused, now);
 }
 
+// The pause as last ordered, here or there, which P turns over, whether or
+// not it already stands.
 void press_pause(Match *match, double now)
 {
-    if (match->paused || !game_over(&match->game))
-        order_pause(match, !match->paused, now);
+    if (match->pause.paused || !game_over(&match->game))
+        order_pause(match, !match->pause.paused, now);
 }
 
 void hold_match(Match *match, double now)
 {
-    if (!match->paused)
+    if (!match->pause.paused)
         order_pause(match, true, now);
 }
 
@@ -272,9 +289,10 @@ MatchPass run_match(Match *match, const KeyInput *keys, double now)
     for (Seat &seat : match->seats)
         watch_keys(&seat, keys);
     pass.waiting = waiting_for_the_other(match);
-    // Waiting, the step's clock is not run: the wait is a stall, after
-    // which the next step comes at once and the cadence starts again.
-    if (!pass.waiting && clock_due(&match->step_clock, now))
+    // Waiting, or held for the other machine to come level, the step's
+    // clock is not run: the wait is a stall, after which the next step
+    // comes at once and the cadence starts again.
+    if (!pass.waiting && !match->held && clock_due(&match->step_clock, now))
         take_a_step(match, keys, &pass);
     if (clock_due(&match->anim_clock, now))
         match->anim_frame = (match->anim_frame + 1) % ANIM_FRAMES;

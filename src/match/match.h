@@ -58,6 +58,8 @@ struct Match {
     long decided;                  // steps whose own commands are fixed
     long guessed_from;             // the first step played on a guess of the other's command
     long corrections;              // steps played anew after a guess proved wrong
+    bool held;                     // ahead of the other machine: the next step waits
+    int pause_lead;                // steps a pause asked for here comes after the press
     StepTaken taken[HISTORY_STEPS];  // by step % HISTORY_STEPS
 };
 
@@ -102,6 +104,10 @@ bool step_confirmed(const Match *match, long step);
 
 // The state after a step that was played and is kept.
 const GameState *state_after(const Match *match, long step);
+
+// Whether a step, while it is kept, began a new game: it was played on a
+// finished game, and a side asked for the restart.
+bool began_a_game(const Match *match, long step);
 
 // This machine's command for a step, once fixed: what the network sends.
 bool own_command(const Match *match, long step, SeatCommand *command);

@@ -37,7 +37,8 @@ static std::string state_folder(std::string *why)
     }
 }
 
-std::string write_commands_file(const std::vector<LoggedStep> &steps, Side own, std::string *why)
+std::string write_commands_file(const std::vector<LoggedStep> &steps, Side own, long first_step,
+                                std::string *why)
 {
     std::string folder = state_folder(why);
     if (folder.empty())
@@ -55,6 +56,7 @@ std::string write_commands_file(const std::vector<LoggedStep> &steps, Side own, 
     fprintf(file, "%s, protocol %d\n", FIRST_LINE, PROTOCOL_VERSION);
     fprintf(file, "# a line a step: the right side's moves and restart, the left side's, and "
                   "the checksum of the game after the step\n");
+    fprintf(file, "# from a fresh game, the first line being step %ld of the session\n", first_step);
     for (const LoggedStep &step : steps)
         fprintf(file, "%u %d %u %d %08x\n", step.asked[RIGHT_SIDE].moves,
                 step.asked[RIGHT_SIDE].restart, step.asked[LEFT_SIDE].moves,
@@ -99,8 +101,9 @@ bool read_commands_file(const std::string &path, std::vector<LoggedStep> *steps,
         steps->push_back(step);
     }
     fclose(file);
-    if (ok && first) {
-        *why = path + " is empty";
+    // The game's first lines alone are no game: there is nothing to replay.
+    if (ok && steps->empty()) {
+        *why = path + " holds no step of a game";
         ok = false;
     }
     return ok;

@@ -8,10 +8,12 @@
 
 #include "network/link.h"
 
-// Writes the steps to a new file in the user's state folder
-// ($XDG_STATE_HOME/dromelka, else ~/.local/state/dromelka); returns its
-// name, or "" with why.
-std::string write_commands_file(const std::vector<LoggedStep> &steps, Side own, std::string *why);
+// Writes the steps of the game under way to a new file in the user's state
+// folder ($XDG_STATE_HOME/dromelka, else ~/.local/state/dromelka), saying
+// in a comment which step of the session its first is; returns its name,
+// or "" with why.
+std::string write_commands_file(const std::vector<LoggedStep> &steps, Side own, long first_step,
+                                std::string *why);
 
 // Reads such a file; false, with why, when it is not one.
 bool read_commands_file(const std::string &path, std::vector<LoggedStep> *steps, std::string *why);

@@ -7,7 +7,7 @@
 #include <vector>
 
 struct FoundHost {
-    std::string address;  // a.b.c.d
+    std::string address;  // a.b.c.d; 127.0.0.1 for a game on this machine
     int port;
     bool open;            // still waiting for its player
 };

@@ -67,6 +67,8 @@ static Verdict judge_plain(Door *door, const uint8_t *data, size_t size, double 
         return ANSWER_HOSTING;
     if (!door->hosting && message.kind == MESSAGE_FULL)
         return HEARD_FULL;
+    if (!door->hosting && message.kind == MESSAGE_OVER)
+        return HEARD_OVER;
     return DROP;
 }
 
@@ -91,7 +93,7 @@ Verdict judge_datagram(Door *door, const ENetAddress *from, const uint8_t *data,
         verdict = TAKE_PLACE;
     }
     else if (door->hosting && knocks_to_join(data, size))
-        verdict = may_answer(door, now) ? ANSWER_FULL : DROP;
+        verdict = !may_answer(door, now) ? DROP : door->over ? ANSWER_OVER : ANSWER_FULL;
     if (verdict == DROP)
         door->dropped++;
     return verdict;
@@ -129,8 +131,14 @@ static int ENET_CALLBACK judge(ENetHost *host, ENetEvent *)
     case ANSWER_FULL:
         answer(host, &host->receivedAddress, reply, write_full(reply));
         return 1;
+    case ANSWER_OVER:
+        answer(host, &host->receivedAddress, reply, write_over(reply));
+        return 1;
     case HEARD_FULL:
         door->told_full = true;
+        return 1;
+    case HEARD_OVER:
+        door->told_over = true;
         return 1;
     case DROP:
         return 1;

@@ -25,8 +25,10 @@ enum Verdict {
     DROP,            // counted, and gone
     ANSWER_HOSTING,  // a machine looks for games: tell it this one
     ANSWER_FULL,     // a latecomer wants to join: tell it the game is full
+    ANSWER_OVER,     // ... or that it is over, its other player gone
     TAKE_PLACE,      // one knocks to join whose place a player holds that never played
     HEARD_FULL,      // the host says its game is full
+    HEARD_OVER,      // the host says its game is over
 };
 
 // What to do with a datagram from the address at the time (seconds).

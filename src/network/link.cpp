@@ -1,29 +1,13 @@
 #include "network/link.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "network/commands_file.h"
+#include "network/checks.h"
 #include "network/door.h"
-
-// Two channels: the steps, unreliable, as each message carries every
-// command not yet acknowledged; and the rare news that must arrive (bye,
-// the games differ), reliable.
-enum { CHANNEL_STEPS, CHANNEL_NEWS, CHANNELS };
-
-// What the library may hold for the one peer: the game's messages are
-// under a hundred bytes, and a few seconds of them is all that can wait.
-// Packets up to a kilobyte reach the game's reader, so that a longer one
-// than the game's is counted as dropped, not lost unseen in the library.
-constexpr size_t PACKET_MAX = 1024;
-constexpr size_t WAITING_MAX = 16 * 1024;
+#include "network/pace.h"
 
 // Without news, a message this often all the same: the other machine then
 // knows this one is there.
@@ -33,165 +17,10 @@ constexpr double QUIET_SECONDS = 0.1;
 // next command goes.
 constexpr double RESEND_SECONDS = 0.033;
 
-// How far the step clock is held back, each pass, while this machine plays
-// ahead of the other: the two come to step at the same moments.
-constexpr double CATCH_UP_SECONDS = 0.004;
-
-// The first guess of the round trip, for the retries of the join: the
-// library's default of half a second would leave a lost first knock no
-// time for another within JOIN_SECONDS.
-constexpr enet_uint32 JOIN_ROUND_TRIP_MS = 100;
-
-// Retries of a reliable packet, each twice as long after the one before,
-// before the library may give the link up: so many that its limit in
-// time decides.
-constexpr enet_uint32 LIBRARY_TIMEOUT_LIMIT = 1024;
-constexpr enet_uint32 LIBRARY_TIMEOUT_MS = 10 * 60 * 1000;
-
-double link_seconds()
+// The link's clock in milliseconds, as the round trip is timed.
+static uint32_t link_milliseconds()
 {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool start_network()
-{
-    if (enet_initialize() != 0)
-        return false;
-    atexit(enet_deinitialize);
-    return true;
-}
-
-static void limit(ENetHost *host)
-{
-    // The library packs what it sends into datagrams of up to its MTU; the
-    // door drops longer ones unread, so they must never be longer. Its
-    // peers, made with the host, take the MTU when they are reset.
-    host->mtu = DATAGRAM_MAX;
-    for (size_t i = 0; i < host->peerCount; i++) {
-        enet_peer_reset(&host->peers[i]);
-        // The first guess of the round trip, which times the retries of
-        // the join on both sides: see JOIN_ROUND_TRIP_MS.
-        host->peers[i].roundTripTime = JOIN_ROUND_TRIP_MS;
-    }
-    host->maximumPacketSize = PACKET_MAX;
-    host->maximumWaitingData = WAITING_MAX;
-    host->duplicatePeers = 1;
-    hang_door(host);
-}
-
-static void start_link(Link *link, bool hosting)
-{
-    *link = Link{};
-    link->door.hosting = hosting;
-    link->door.open = hosting;
-    link->own = hosting ? RIGHT_SIDE : LEFT_SIDE;
-    link->state = hosting ? LINK_HOSTING : LINK_PLAYING;
-    link->acknowledged = -1;
-    link->their_check_step = -1;
-    link->checked_through = -1;
-    link->sent_decided = -1;
-    link->desync_step = -1;
-}
-
-bool open_host(Link *link, int port, std::string *why)
-{
-    start_link(link, true);
-    ENetAddress address = {ENET_HOST_ANY, (enet_uint16)port};
-    link->host = enet_host_create(&address, 1, CHANNELS, 0, 0);
-    if (!link->host) {
-        *why = "cannot listen on UDP port " + std::to_string(port) +
-               " (another program may hold it; --port chooses another)";
-        return false;
-    }
-    limit(link->host);
-    // Port 0 takes any free port: the one taken is the one to join.
-    ENetAddress bound;
-    link->door.port = enet_socket_get_address(link->host->socket, &bound) == 0 ? bound.port : port;
-    return true;
-}
-
-// The other machine is there: its timeouts are the game's own.
-static void meet(Link *link, ENetPeer *peer)
-{
-    link->peer = peer;
-    link->door.player = peer->address;
-    link->door.player_known = true;
-    link->door.open = false;
-    link->state = LINK_PLAYING;
-    link->joined_at = link->last_heard = link->standing_since = link_seconds();
-    // The game itself says when the other player is gone: after
-    // GONE_SECONDS of silence (watch_the_silence). The library's own
-    // timeout counts from its oldest unacknowledged reliable packet, its
-    // pings among them, whose retries come ever further apart, twice as far
-    // each time: after an outage of a few seconds one or two retries lost
-    // put the next tens of seconds off, and it gave up links on which the
-    // game's messages flowed (at 10 s, and one game in a thousand at 30 s).
-    // So its limit is far beyond the game's own.
-    enet_peer_timeout(peer, LIBRARY_TIMEOUT_LIMIT, LIBRARY_TIMEOUT_MS, LIBRARY_TIMEOUT_MS);
-    // The library throws away unreliable packets as a link loses more; the
-    // game's messages carry every unacknowledged command again, so each one
-    // thrown away would only be another loss.
-    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
-}
-
-// What the host's first word says of the join: the library's connection
-// is made before the host has looked at the version the joiner sent, so
-// only its first message, or its goodbye, tells.
-static JoinOutcome first_word(const ENetEvent *event, int *their_version)
-{
-    if (event->type == ENET_EVENT_TYPE_DISCONNECT) {
-        if ((event->data & 0xff) != FAREWELL_VERSION)
-            return JOIN_NO_ANSWER;
-        *their_version = (int)(event->data >> 8);
-        return JOIN_OTHER_VERSION;
-    }
-    Message message;
-    ReadResult read = read_message(event->packet->data, event->packet->dataLength, 0, &message);
-    if (read == READ_OTHER_VERSION) {
-        *their_version = message.version;
-        return JOIN_OTHER_VERSION;
-    }
-    return JOIN_PLAYING;
-}
-
-JoinOutcome join_host(Link *link, const ENetAddress *address, int *their_version)
-{
-    start_link(link, false);
-    *their_version = 0;
-    link->host = enet_host_create(NULL, 1, CHANNELS, 0, 0);
-    if (!link->host)
-        return JOIN_FAILED;
-    limit(link->host);
-    link->door.player = *address;
-    link->door.player_known = true;
-    ENetPeer *peer = enet_host_connect(link->host, address, CHANNELS, PROTOCOL_VERSION);
-    if (!peer)
-        return JOIN_FAILED;
-    peer->roundTripTime = JOIN_ROUND_TRIP_MS;
-    double until = link_seconds() + JOIN_SECONDS;
-    JoinOutcome outcome = JOIN_NO_ANSWER;
-    ENetEvent event;
-    while (link_seconds() < until && outcome == JOIN_NO_ANSWER) {
-        int got = service_through_door(link->host, &link->door, &event, 10);
-        if (link->door.told_full)
-            return JOIN_FULL;
-        if (got <= 0)
-            continue;
-        if (event.type == ENET_EVENT_TYPE_CONNECT) {
-            meet(link, event.peer);
-            continue;
-        }
-        if (event.type == ENET_EVENT_TYPE_DISCONNECT && !link->peer)
-            return first_word(&event, their_version);
-        if (event.type == ENET_EVENT_TYPE_DISCONNECT || event.type == ENET_EVENT_TYPE_RECEIVE)
-            outcome = first_word(&event, their_version);
-        if (event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
-    }
-    if (outcome != JOIN_PLAYING)
-        link->peer = NULL;
-    return outcome;
+    return (uint32_t)(int64_t)(link_seconds() * 1000);
 }
 
 // --- What comes in ------------------------------------------------------------------
@@ -217,16 +46,40 @@ static void read_steps(Link *link, Match *match, const StepsMessage *steps, doub
     take_commands(link, match, steps);
     if (steps->acknowledged > link->acknowledged)
         link->acknowledged = steps->acknowledged;
-    link->their_steps = steps->steps_played;
-    link->their_steps_at = link_seconds();
+    // A message overtaken by a later one on the way says less of the
+    // other's steps than that one did: the pace takes the newest word.
+    if (steps->steps_played >= link->their_steps) {
+        link->their_steps = steps->steps_played;
+        link->their_since = steps->since_step_ms / 1000.0;
+        link->their_steps_at = link_seconds();
+    }
+    // The round trip: our clock in the message it answered, and when it
+    // was sent by the other's reckoning.
+    uint32_t now_ms = link_milliseconds();
+    if (steps->echo_ms != 0 && now_ms - steps->echo_ms < 60000)
+        add_round_trip(&link->round_trips, (now_ms - steps->echo_ms) / 1000.0);
+    link->their_sent_ms = steps->sent_ms;
+    link->their_sent_heard_at = link_seconds();
     if (steps->checked_step > link->their_check_step) {
         link->their_check_step = steps->checked_step;
         link->their_checksum = steps->checksum;
     }
-    follow_pause(match, steps->pause, now);
+    // The pause's number goes as 16 bits: the one nearest ours.
+    PauseOrder pause = steps->pause;
+    pause.number = match->pause.number + (int16_t)(uint16_t)(pause.number - match->pause.number);
+    follow_pause(match, pause, now);
 }
 
-static void the_games_differ(Link *link, long step, const char *how);
+// The other player is gone: the game stands, and the door says it is over
+// to whoever knocks.
+static void other_left(Link *link, const char *how)
+{
+    if (link->state != LINK_PLAYING)
+        return;
+    link->state = LINK_LEFT;
+    link->door.over = true;
+    fprintf(stderr, "dromelka: %s\n", how);
+}
 
 static void read_packet(Link *link, Match *match, const ENetPacket *packet, double now)
 {
@@ -244,7 +97,7 @@ static void read_packet(Link *link, Match *match, const ENetPacket *packet, doub
         read_steps(link, match, &message.steps, now);
         break;
     case MESSAGE_BYE:
-        link->state = LINK_LEFT;
+        other_left(link, "the other player left");
         break;
     case MESSAGE_DESYNC:
         the_games_differ(link, message.desync_step, "the other machine found it");
@@ -266,65 +119,19 @@ static void welcome(Link *link, ENetEvent *event)
             address_text(&event->peer->address).c_str());
 }
 
-// --- The checks of both games ---------------------------------------------------------
-
-static void the_games_differ(Link *link, long step, const char *how)
+// The machine ahead of the other waits for it (pace.h); a pause asked for
+// here stands at a step the other has not reached when the order comes:
+// the most it can be ahead, and the steps it plays while the order is on
+// its way.
+static void keep_in_step(const Link *link, Match *match)
 {
-    if (link->state == LINK_DESYNC)
-        return;
-    link->state = LINK_DESYNC;
-    link->desync_step = step;
-    std::string why;
-    link->commands_file = write_commands_file(link->log, link->own, &why);
-    fprintf(stderr, "dromelka: the two games differ at step %ld (%s); the game stops. ", step, how);
-    if (link->commands_file.empty())
-        fprintf(stderr, "The commands could not be written: %s\n", why.c_str());
-    else
-        fprintf(stderr, "The commands of the game are in %s\n", link->commands_file.c_str());
-    if (link->peer) {
-        uint8_t data[MESSAGE_MAX];
-        size_t size = write_desync(step, data);
-        enet_peer_send(link->peer, CHANNEL_NEWS, enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(link->host);
-    }
-}
-
-// Logs each step both machines played on both commands, with the checksum
-// of the game after it, and compares with what the other machine checked.
-static void check_the_games(Link *link, const Match *match)
-{
-    for (long step = link->checked_through + 1; step_confirmed(match, step); step++) {
-        const StepTaken *taken = step_taken(match, step);
-        const GameState *after = state_after(match, step);
-        if (!taken || !after)
-            break;
-        LoggedStep logged;
-        memcpy(logged.asked, taken->asked, sizeof logged.asked);
-        logged.checksum = game_checksum(after);
-        link->log.push_back(logged);
-        link->checked_through = step;
-    }
-    long step = link->their_check_step;
-    if (step >= 0 && step <= link->checked_through && step < (long)link->log.size() &&
-        link->log[step].checksum != link->their_checksum) {
-        char how[96];
-        snprintf(how, sizeof how, "checksum %08x here, %08x there", link->log[step].checksum,
-                 link->their_checksum);
-        the_games_differ(link, step, how);
-    }
-}
-
-// Steps at the same moments as the other machine: while this one is ahead
-// of where the other must be by now, its steps come a little later.
-static void keep_in_step(Link *link, Match *match)
-{
-    if (!link->peer || match->paused || link->their_steps_at <= 0)
-        return;
-    double one_way = link->peer->roundTripTime / 2000.0;
-    double since = link_seconds() - link->their_steps_at + one_way;
-    double theirs_now = link->their_steps + since / STEP_INTERVAL;
-    if (match->steps > theirs_now + 0.5)
-        delay_clock(&match->step_clock, CATCH_UP_SECONDS);
+    double library_guess = link->peer ? link->peer->roundTripTime / 1000.0 : 0;
+    double one_way = shortest_round_trip(&link->round_trips, library_guess) / 2;
+    PaceSample sample = {link->their_steps, link->their_since, link->their_steps_at, one_way};
+    double now = link_seconds();
+    match->held = link->state == LINK_PLAYING && link->peer &&
+                  pace_holds(&sample, match->steps, now - link->own_step_seen_at, now, STEP_INTERVAL);
+    match->pause_lead = 2 + (int)ceil(one_way / STEP_INTERVAL);
 }
 
 // A machine joined and never played: the host waits for a player again.
@@ -340,23 +147,29 @@ static void wait_for_another(Link *link)
 
 // The other machine silent, or its commands so far behind that this game
 // stands still for them (it may be the other that hears nothing of this
-// one): after half a second either way, both games say they wait.
+// one): after half a second either way, both games say they wait. The host
+// says nothing before the other machine's first word: until then it opens
+// its window, and neither game has begun.
 static void watch_the_silence(Link *link, const Match *match)
 {
     if (link->state != LINK_PLAYING)
         return;
+    if (link->door.hosting && !link->heard) {
+        if (link_seconds() - link->last_heard >= GONE_SECONDS)
+            wait_for_another(link);
+        return;
+    }
     double now = link_seconds(), quiet = now - link->last_heard;
     const Inbox *inbox = &match->seats[other_side(link->own)].inbox;
     bool standing = inbox->joined && !match->paused && match->steps - inbox->through > MAX_STEPS_AHEAD;
     if (!standing)
         link->standing_since = now;
     bool waiting = quiet >= WAIT_NOTICE_SECONDS || now - link->standing_since >= WAIT_NOTICE_SECONDS;
-    if (quiet >= GONE_SECONDS && link->door.hosting && !link->heard) {
-        wait_for_another(link);
-    } else if (quiet >= GONE_SECONDS) {
-        link->state = LINK_LEFT;
-        fprintf(stderr, "dromelka: nothing heard from the other machine for %.0f s: the other "
-                        "player left\n", GONE_SECONDS);
+    if (quiet >= GONE_SECONDS) {
+        char how[96];
+        snprintf(how, sizeof how, "nothing heard from the other machine for %.0f s: the other "
+                                  "player left", GONE_SECONDS);
+        other_left(link, how);
     } else if (waiting && !link->waiting_said) {
         link->waiting_said = true;
         fprintf(stderr, "dromelka: the other machine has not answered for half a second; both "
@@ -367,10 +180,25 @@ static void watch_the_silence(Link *link, const Match *match)
     }
 }
 
+// A cable plugged in or a network joined while the host waits shows within
+// this long.
+constexpr double ADDRESSES_SECONDS = 2.0;
+
+static void look_up_addresses(Link *link)
+{
+    double now = link_seconds();
+    if (link->state != LINK_HOSTING ||
+        (!link->hosting_lines.empty() && now - link->hosting_lines_at < ADDRESSES_SECONDS))
+        return;
+    link->hosting_lines = hosting_notice(local_addresses(), link->door.port);
+    link->hosting_lines_at = now;
+}
+
 void serve_link(Link *link, Match *match, double now)
 {
     if (!link->host)
         return;
+    look_up_addresses(link);
     ENetEvent event;
     while (service_through_door(link->host, &link->door, &event, 0) > 0) {
         switch (event.type) {
@@ -385,9 +213,8 @@ void serve_link(Link *link, Match *match, double now)
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
             if (event.peer == link->peer && link->state == LINK_PLAYING) {
-                link->state = LINK_LEFT;
+                other_left(link, "the other player left");
                 link->peer = NULL;
-                fprintf(stderr, "dromelka: the other player left\n");
             }
             break;
         case ENET_EVENT_TYPE_NONE:
@@ -399,19 +226,22 @@ void serve_link(Link *link, Match *match, double now)
     if (link->state == LINK_PLAYING && (link->heard || !link->door.hosting))
         inbox_of(link, match)->joined = true;
     watch_the_silence(link, match);
-    if (link->state == LINK_PLAYING) {
+    if (link->state == LINK_PLAYING)
         check_the_games(link, match);
-        keep_in_step(link, match);
-    }
+    keep_in_step(link, match);
 }
 
 // --- What goes out --------------------------------------------------------------------
 
 void send_link(Link *link, const Match *match)
 {
+    double now = link_seconds();
+    if (match->steps != link->own_steps_seen) {
+        link->own_steps_seen = match->steps;
+        link->own_step_seen_at = now;
+    }
     if (link->state != LINK_PLAYING || !link->peer)
         return;
-    double now = link_seconds();
     bool news = match->decided != link->sent_decided || match->pause.number != link->sent_pause;
     bool unacknowledged = link->acknowledged + 1 < match->decided;
     double wait = unacknowledged ? RESEND_SECONDS : QUIET_SECONDS;
@@ -426,9 +256,15 @@ void send_link(Link *link, const Match *match)
         steps.commands[steps.count++] = command;
     steps.acknowledged = match->seats[other_side(link->own)].inbox.through;
     steps.steps_played = match->steps;
-    steps.checked_step = link->checked_through;
-    steps.checksum = link->checked_through >= 0 ? link->log[link->checked_through].checksum : 0;
+    steps.since_step_ms = (int)((now - link->own_step_seen_at) * 1000);
+    // The last step checked here, unless it began a game: the log holds
+    // the steps of the game under way alone.
+    steps.checked_step = logged_checksum(link, link->checked_through, &steps.checksum)
+                             ? link->checked_through : -1;
     steps.pause = match->pause;
+    steps.sent_ms = link_milliseconds() | 1;
+    if (link->their_sent_heard_at > 0)
+        steps.echo_ms = (link->their_sent_ms + (uint32_t)((now - link->their_sent_heard_at) * 1000)) | 1;
     uint8_t data[MESSAGE_MAX];
     size_t size = write_steps(&steps, data);
     enet_peer_send(link->peer, CHANNEL_STEPS, enet_packet_create(data, size, 0));
@@ -446,15 +282,8 @@ bool link_lets_play(const Link *link)
 std::vector<std::string> link_notice(const Link *link)
 {
     switch (link->state) {
-    case LINK_HOSTING: {
-        std::vector<std::string> lines = {"Czekam na drugiego gracza. Dolacz:"};
-        for (const std::string &address : local_addresses()) {
-            if (lines.size() > 3)
-                break;
-            lines.push_back("dromelka --join " + address + ":" + std::to_string(link->door.port));
-        }
-        return lines;
-    }
+    case LINK_HOSTING:
+        return link->hosting_lines;
     case LINK_PLAYING:
         if (link->waiting_said)
             return {"Czekam na drugi komputer..."};
@@ -465,75 +294,4 @@ std::vector<std::string> link_notice(const Link *link)
         return {"Gry sie rozeszly!", "Escape konczy gre."};
     }
     return {};
-}
-
-void close_link(Link *link)
-{
-    if (!link->host)
-        return;
-    if (link->peer && link->state == LINK_PLAYING) {
-        uint8_t data[MESSAGE_MAX];
-        size_t size = write_bye(data);
-        enet_peer_send(link->peer, CHANNEL_NEWS, enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(link->host);
-        enet_peer_disconnect_now(link->peer, FAREWELL_QUIT);
-    }
-    long dropped = link->door.dropped + link->messages_dropped;
-    if (dropped > 0)
-        fprintf(stderr, "dromelka: %ld datagrams that were not the game's were dropped\n", dropped);
-    enet_host_destroy(link->host);
-    link->host = NULL;
-    link->peer = NULL;
-}
-
-// --- Addresses ------------------------------------------------------------------------
-
-std::vector<std::string> local_addresses()
-{
-    std::vector<std::string> found;
-    ifaddrs *all = NULL;
-    if (getifaddrs(&all) != 0)
-        return {"127.0.0.1"};
-    for (ifaddrs *one = all; one; one = one->ifa_next) {
-        if (!one->ifa_addr || one->ifa_addr->sa_family != AF_INET || (one->ifa_flags & IFF_LOOPBACK) ||
-            !(one->ifa_flags & IFF_UP))
-            continue;
-        char text[INET_ADDRSTRLEN];
-        const sockaddr_in *ipv4 = (const sockaddr_in *)one->ifa_addr;
-        if (inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text))
-            found.push_back(text);
-    }
-    freeifaddrs(all);
-    if (found.empty())
-        found.push_back("127.0.0.1");
-    return found;
-}
-
-std::string address_text(const ENetAddress *address)
-{
-    char host[64] = "?";
-    enet_address_get_host_ip(address, host, sizeof host);
-    return std::string(host) + ":" + std::to_string(address->port);
-}
-
-bool read_address(const char *text, int default_port, ENetAddress *address)
-{
-    std::string host = text, port;
-    size_t colon = host.rfind(':');
-    if (colon != std::string::npos) {
-        port = host.substr(colon + 1);
-        host = host.substr(0, colon);
-    }
-    int number = default_port;
-    if (!port.empty()) {
-        char *end = NULL;
-        long value = strtol(port.c_str(), &end, 10);
-        if (*end != '\0' || value < 1 || value > 65535)
-            return false;
-        number = (int)value;
-    }
-    if (host.empty() || enet_address_set_host(address, host.c_str()) != 0)
-        return false;
-    address->port = (enet_uint16)number;
-    return true;
 }

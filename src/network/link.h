@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "match/match.h"
+#include "network/address.h"
+#include "network/net_clock.h"
+#include "network/pace.h"
 #include "network/protocol.h"
 
 enum LinkState {
@@ -32,6 +35,11 @@ constexpr double WAIT_NOTICE_SECONDS = 0.5;
 constexpr double GONE_SECONDS = 10.0;
 // How long a joining machine waits for the host's answer.
 constexpr double JOIN_SECONDS = 1.0;
+
+// Two channels: the steps, unreliable, as each message carries every
+// command not yet acknowledged; and the rare news that must arrive (bye,
+// the games differ), reliable.
+enum { CHANNEL_STEPS, CHANNEL_NEWS, CHANNELS };
 
 // The game's commands, for the file written when the games differ.
 struct LoggedStep {
@@ -50,6 +58,8 @@ struct Door {
     ENetAddress candidate;  // whose answers to the library's handshake go in
     bool player_heard;    // the player sent a message of the game: it plays
     bool told_full;       // a joiner: the host said the game is full
+    bool told_over;       // ... or that its game is over, its other player gone
+    bool over;            // the host's game is over: no one can join it
     long dropped;         // datagrams turned away
     double last_answer;   // when a looker or a latecomer was last answered
     int answers_in_second;
@@ -69,25 +79,35 @@ struct Link {
     // What the other machine said last.
     long acknowledged;         // of our commands, through
     long their_steps;          // steps it had played
-    double their_steps_at;
+    double their_since;        // seconds since the last of them when it said so
+    double their_steps_at;     // when that came, on the link's clock; 0 before it did
+    uint32_t their_sent_ms;    // its clock when it sent its last message
+    double their_sent_heard_at;  // when that came; 0 before any
+    RoundTrips round_trips;
     long their_check_step;     // a step it checked, -1 none, and its checksum
     uint32_t their_checksum;
+    // This machine's steps as the link saw them, for the pace.
+    long own_steps_seen;
+    double own_step_seen_at;
     // What this machine sent last.
     double sent_at;
     long sent_decided;
     int sent_pause;
-    // The steps both machines played on both commands, checked and logged.
+    // The steps both machines played on both commands, checked and logged
+    // (checks.cpp): those of the game under way, from its first step on,
+    // so that a session of any length keeps one game's worth.
     long checked_through;
+    long log_first;            // the step of log[0]
     std::vector<LoggedStep> log;
     long desync_step;
     std::string commands_file;
+    // The host's board while it waits: this machine's addresses, looked
+    // up now and then rather than every pass.
+    std::vector<std::string> hosting_lines;
+    double hosting_lines_at;
     // For the benchmark and the note: what went over the wire.
     long messages_dropped;     // read and found wrong
 };
-
-// The link's clock, seconds: the network's own, so that a join can be
-// timed before the library's clock starts.
-double link_seconds();
 
 // Starts the library once for the program.
 bool start_network();
@@ -100,6 +120,7 @@ enum JoinOutcome {
     JOIN_PLAYING,
     JOIN_NO_ANSWER,     // nothing answered within JOIN_SECONDS
     JOIN_FULL,          // the host has its player
+    JOIN_OVER,          // the host's game is over: its other player left
     JOIN_OTHER_VERSION, // the host plays another version of the game
     JOIN_FAILED,        // the network could not be used at all
 };
@@ -125,15 +146,10 @@ bool link_lets_play(const Link *link);
 // all is well. Said on stderr once each too.
 std::vector<std::string> link_notice(const Link *link);
 
+// The other machine is there: the host welcomed it, or it answered the
+// join. (For the link's own files.)
+void meet(Link *link, ENetPeer *peer);
+
 // Says goodbye to the other machine, when there is one, says on stderr how
 // many datagrams were turned away, and closes.
 void close_link(Link *link);
-
-// The addresses of this machine on its networks, for the host's notice.
-std::vector<std::string> local_addresses();
-
-// "a.b.c.d:port" for a library address.
-std::string address_text(const ENetAddress *address);
-
-// Reads "HOST", "HOST:PORT" or ":PORT"; false when it is neither.
-bool read_address(const char *text, int default_port, ENetAddress *address);

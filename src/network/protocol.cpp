@@ -8,7 +8,7 @@ constexpr size_t HEADER = 4;
 static const uint8_t MARK[4] = {'D', 'R', 'M', 'K'};
 
 // The body of a steps message without its commands.
-constexpr size_t STEPS_FIXED = 4 + 1 + 4 + 4 + 4 + 4 + 2 + 1 + 4;
+constexpr size_t STEPS_FIXED = 4 + 1 + 4 + 4 + 2 + 4 + 4 + 2 + 1 + 4 + 4 + 4;
 
 // A command in a byte: the moves, and the restart above them.
 constexpr uint8_t RESTART_BIT = 1 << 4;
@@ -74,11 +74,14 @@ size_t write_steps(const StepsMessage *steps, uint8_t *out)
     }
     put_step(&w, steps->acknowledged);
     put32(&w, (uint32_t)steps->steps_played);
+    put16(&w, (unsigned)(steps->since_step_ms < 0 ? 0 : steps->since_step_ms > 0xffff ? 0xffff : steps->since_step_ms));
     put_step(&w, steps->checked_step);
     put32(&w, steps->checksum);
     put16(&w, (unsigned)steps->pause.number & 0xffff);
     put8(&w, steps->pause.paused);
     put32(&w, (uint32_t)steps->pause.at_step);
+    put32(&w, steps->sent_ms);
+    put32(&w, steps->echo_ms);
     return finish(&w, false);
 }
 
@@ -112,6 +115,12 @@ size_t write_hosting(const HostingMessage *hosting, uint8_t *out)
 size_t write_full(uint8_t *out)
 {
     Writer w = begin(out, true, MESSAGE_FULL);
+    return finish(&w, true);
+}
+
+size_t write_over(uint8_t *out)
+{
+    Writer w = begin(out, true, MESSAGE_OVER);
     return finish(&w, true);
 }
 
@@ -153,8 +162,9 @@ static uint32_t get32(Reader *r)
     return high << 16 | get16(r);
 }
 
-// A step number as sent, in the window around `near`; false when outside.
-static bool get_step(Reader *r, long near, bool may_be_none, long *step)
+// A step number as sent, from `earliest` to the window's end around `near`;
+// false when outside.
+static bool get_step_from(Reader *r, long near, long earliest, bool may_be_none, long *step)
 {
     uint32_t value = get32(r);
     if (may_be_none) {
@@ -165,7 +175,13 @@ static bool get_step(Reader *r, long near, bool may_be_none, long *step)
         value--;
     }
     *step = (long)value;
-    return *step >= near - STEP_WINDOW && *step <= near + STEP_WINDOW;
+    return *step >= earliest && *step <= near + STEP_WINDOW;
+}
+
+// A step number as sent, in the window around `near`.
+static bool get_step(Reader *r, long near, bool may_be_none, long *step)
+{
+    return get_step_from(r, near, near - STEP_WINDOW, may_be_none, step);
 }
 
 static bool get_command(Reader *r, SeatCommand *command)
@@ -192,13 +208,16 @@ static ReadResult read_steps(Reader *r, long near, StepsMessage *steps)
         ok &= get_command(r, &steps->commands[i]);
     ok &= get_step(r, near, true, &steps->acknowledged);
     ok &= get_step(r, near, false, &steps->steps_played);
+    steps->since_step_ms = (int)get16(r);
     ok &= get_step(r, near, true, &steps->checked_step);
     steps->checksum = get32(r);
     steps->pause.number = (int)get16(r);
     unsigned paused = get8(r);
     steps->pause.paused = paused == 1;
     ok &= paused <= 1;
-    ok &= get_step(r, near, false, &steps->pause.at_step);
+    ok &= get_step_from(r, near, 0, false, &steps->pause.at_step);
+    steps->sent_ms = get32(r);
+    steps->echo_ms = get32(r);
     return ok ? READ_OK : READ_OUT_OF_BOUNDS;
 }
 
@@ -211,6 +230,7 @@ static ReadResult read_body(Reader *r, long near, Message *message)
     case MESSAGE_BYE:
     case MESSAGE_LOOKING:
     case MESSAGE_FULL:
+    case MESSAGE_OVER:
         return body == 0 ? READ_OK : READ_MALFORMED;
     case MESSAGE_DESYNC:
         if (body != 4)
@@ -231,7 +251,8 @@ static ReadResult read_body(Reader *r, long near, Message *message)
 
 static bool plain_kind(int kind)
 {
-    return kind == MESSAGE_LOOKING || kind == MESSAGE_HOSTING || kind == MESSAGE_FULL;
+    return kind == MESSAGE_LOOKING || kind == MESSAGE_HOSTING || kind == MESSAGE_FULL ||
+           kind == MESSAGE_OVER;
 }
 
 static bool game_kind(int kind)

@@ -14,7 +14,11 @@
 constexpr int DEFAULT_PORT = 29190;
 
 // Raised whenever a message changes; two machines must speak the same.
-constexpr int PROTOCOL_VERSION = 1;
+// Version 2: a game over may be told apart from a full one, and a pause of
+// any age is read (version 1 refused every message once the last pause lay
+// more than STEP_WINDOW steps back, about a hundred seconds into a session).
+// The steps message also times the round trip for the pace.
+constexpr int PROTOCOL_VERSION = 2;
 
 // The largest message either machine sends, and so the largest that is
 // read: anything longer is dropped unread.
@@ -33,6 +37,7 @@ enum MessageKind {
     MESSAGE_LOOKING = 16,  // a machine looks for games on its network
     MESSAGE_HOSTING = 17,  // a host answers it
     MESSAGE_FULL = 18,     // a host answers a machine that tries to join a full game
+    MESSAGE_OVER = 19,     // ... or a game whose other player left: no one can join it
 };
 
 // Why a host ends a connection, sent with the library's disconnect.
@@ -47,9 +52,15 @@ struct StepsMessage {
     SeatCommand commands[COMMANDS_MAX];
     long acknowledged;                  // the receiver's commands the sender has, through; -1 none
     long steps_played;                  // by the sender when it sent this
+    int since_step_ms;                  // since the last of them, 0..65535
     long checked_step;                  // a step both played on both commands; -1 none
     uint32_t checksum;                  // of the game after it
     PauseOrder pause;
+    // The round trip, timed without the library: the sender's clock when
+    // it sent this, and the other's clock as of now reckoned from the
+    // other's last message and how long ago it came (0 for none).
+    uint32_t sent_ms;
+    uint32_t echo_ms;
 };
 
 struct HostingMessage {
@@ -67,9 +78,12 @@ struct Message {
 };
 
 // Steps are sent as 32 bits; a step number read must lie in this window
-// around what the reader expects (read_message's `near`), or the message is
-// dropped: far more than the match keeps or plays ahead (100 s of steps),
-// far less than the numbers sent can hold.
+// around what the reader expects (read_message's `near`, the steps it has
+// played), or the message is dropped: far more than the match keeps or
+// plays ahead (100 s of steps), far less than the numbers sent can hold.
+// The one step that may lie further back is the pause's: the game stands
+// after that many steps, however long ago it was ordered, so it is read
+// from 0 up to the window's end.
 constexpr long STEP_WINDOW = 1 << 10;
 
 enum ReadResult {
@@ -92,6 +106,7 @@ size_t write_desync(long step, uint8_t *out);
 size_t write_looking(uint8_t *out);
 size_t write_hosting(const HostingMessage *hosting, uint8_t *out);
 size_t write_full(uint8_t *out);
+size_t write_over(uint8_t *out);
 
 // The plain datagrams begin with this mark, which no message of the
 // library's protocol can: a message of the game's to a machine outside it.

@@ -123,15 +123,16 @@ static void draw_notice_of(const FrameLoop *loop)
     draw_notice(&loop->media.pictures, lines.data(), (int)lines.size());
 }
 
-static void draw_pass(FrameLoop *loop, const Match *match, const MatchPass *pass)
+static void draw_pass(FrameLoop *loop, const Match *match, const View *view)
 {
     const Pictures *pictures = &loop->media.pictures;
     ALLEGRO_BITMAP *canvas = begin_picture(loop->display, &loop->canvas);
-    draw_board(pictures, pass->board_before);
-    draw_players(pictures, &pass->shown, match->anim_frame);
-    draw_scores(pictures, &pass->shown);
-    if (game_over(&match->game))
-        draw_end_screen(pictures);
+    draw_board(pictures, view->board);
+    draw_players(pictures, &view->shown, match->anim_frame);
+    draw_scores(pictures, &view->shown);
+    // Space starts the next game only while both machines play on.
+    if (view->game_over)
+        draw_end_screen(pictures, !loop->link || link_lets_play(loop->link));
     if (match->paused)
         draw_pause(pictures);
     draw_notice_of(loop);
@@ -139,18 +140,18 @@ static void draw_pass(FrameLoop *loop, const Match *match, const MatchPass *pass
     show_picture(loop->display, canvas);
     al_flip_display();
     loop->redraw = false;
-    loop->drawn = pass->shown;
+    loop->drawn = view->shown;
     loop->drawn_paused = match->paused;
 }
 
 // Whether the picture still shows the game and its pause. Paused, the game
 // may still change: the other machine's pause takes this one back to the
-// step it was ordered at, and its commands correct the steps played on a
+// step it was ordered at, and its commands confirm the steps played on a
 // guess.
-static bool picture_current(const FrameLoop *loop, const Match *match, const MatchPass *pass)
+static bool picture_current(const FrameLoop *loop, const Match *match, const View *view)
 {
     return loop->drawn_paused == match->paused &&
-           memcmp(&loop->drawn, &pass->shown, sizeof(GameState)) == 0;
+           memcmp(&loop->drawn, &view->shown, sizeof(GameState)) == 0;
 }
 
 MatchPass play_pass(FrameLoop *loop, Match *match, const KeyInput *keys,
@@ -177,13 +178,14 @@ MatchPass play_pass(FrameLoop *loop, Match *match, const KeyInput *keys,
         loop->redraw |= notice != loop->notice;
         loop->notice = notice;
     }
+    View view = look(&loop->sight, match, &pass, now);
     // Heard before the picture is shown, which may wait for the screen.
-    play_sounds(&loop->media.sounds, &pass.happened);
+    play_sounds(&loop->media.sounds, &view.heard);
     // Paused, or stopped for good, the picture stays as it is until
     // something changes it.
     bool standing = match->paused || (loop->link && !link_lets_play(loop->link));
-    if (!standing || loop->redraw || !picture_current(loop, match, &pass))
-        draw_pass(loop, match, &pass);
+    if (!standing || loop->redraw || !picture_current(loop, match, &view))
+        draw_pass(loop, match, &view);
     // Set in every pass, not once at start-up: whatever the window system
     // did to the pointer since (the switch to full screen and back among
     // it), over the window it is the game's, for one call a pass.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "match/match.h"
+#include "match/sight.h"
 #include "network/link.h"
 #include "network/router/port_map.h"
 #include "program/keyboard.h"
@@ -32,6 +33,7 @@ struct FrameLoop {
     Link *link;                      // to the other machine; NULL in a game on one machine
     PortMapper *port_map;            // the host's ask of the router; NULL when not asked
     std::vector<std::string> notice; // what the link had to say in the last picture
+    Sight sight;                     // what the pictures showed, which never goes back
     GameState drawn;                 // the game the last picture showed
     bool drawn_paused;               // and whether it showed the pause
 };

@@ -1,9 +1,9 @@
 #include "program/options.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "network/address.h"
 #include "network/protocol.h"
 
 
@@ -24,7 +24,8 @@ static const char USAGE[] =
     "                   machine to join, and play the right side\n"
     "  --join [ADDRESS[:PORT]]\n"
     "                   join the game hosted at ADDRESS and play the left side;\n"
-    "                   without an address, find one hosted on this network\n"
+    "                   without an address, find one hosted on this network; this\n"
+    "                   version speaks IPv4 only (a.b.c.d, or a name that has one)\n"
     "  --port N         the UDP port of a game over the network (default %d)\n"
     "  --no-port-mapping\n"
     "                   host without asking the router: by default the host asks\n"
@@ -51,10 +52,20 @@ static const char USAGE[] =
 static const char *const SIDE_NAMES[] = {"right", "left", "both"};
 static const char *const LEVEL_NAMES[LEVELS] = {"easy", "normal", "hard", "auto"};
 
+static const char TRY_HELP[] = "Try 'dromelka --help' for more information.\n";
+
 static OptionsRead wrong(const char *what, const char *argument)
 {
-    fprintf(stderr, "dromelka: %s '%s'\nTry 'dromelka --help' for more information.\n", what,
-            argument);
+    fprintf(stderr, "dromelka: %s '%s'\n%s", what, argument, TRY_HELP);
+    return OPTIONS_WRONG;
+}
+
+// An option given twice, or two that name one thing differently: both
+// named, as written.
+static OptionsRead clash(const char *what, const std::string &first, const std::string &second)
+{
+    fprintf(stderr, "dromelka: %s: '%s' and '%s'\n%s", what, first.c_str(), second.c_str(),
+            TRY_HELP);
     return OPTIONS_WRONG;
 }
 
@@ -87,25 +98,74 @@ static bool is_option(const char *argument, const char *name)
            (argument[length] == '\0' || argument[length] == '=');
 }
 
-// A port: a number from 1 to 65535; -1 for anything else.
-static int port_number(const char *value)
+static const char BAD_PORT[] = "the port is a number from 1 to 65535, not";
+
+// The address to join, "HOST" or "HOST:PORT": its host into the options,
+// and the port's text, when it names one, into *port.
+static OptionsRead read_join(const char *value, Options *options, std::string *port)
 {
-    char *end = NULL;
-    long port = strtol(value, &end, 10);
-    return *value && *end == '\0' && port >= 1 && port <= 65535 ? (int)port : -1;
+    switch (split_address(value, &options->join_host, port)) {
+    case ADDRESS_READ:
+        break;
+    case ADDRESS_IPV6:
+        return wrong("this version speaks IPv4 only; it cannot join the IPv6 address", value);
+    case ADDRESS_NO_HOST:
+        return wrong("the address to join names no host:", value);
+    case ADDRESS_NO_PORT:
+        return wrong("the port after the colon is missing in", value);
+    }
+    if (!port->empty() && port_number(port->c_str()) < 0)
+        return wrong(BAD_PORT, port->c_str());
+    return OPTIONS_PLAY;
+}
+
+// What the command line named so far, as written, for the options that
+// must not clash.
+struct Given {
+    bool level, port;
+    std::string role;         // "--host", "--join" or "--join ADDRESS"
+    std::string port_option;  // "--port N"
+    std::string join_port;    // the port --join's address named, if any
+};
+
+// --host, or --join with its address or none (then it looks for a game).
+static OptionsRead read_role(const char *argument, int argc, char **argv, int *i,
+                             Options *options, Given *given)
+{
+    Role role = argument[2] == 'h' ? HOST : JOIN;
+    if (options->role != PLAY_HERE && options->role != role)
+        return wrong("a game is hosted or joined, not both:", argument);
+    const char *address = NULL;
+    if (role == JOIN && argument[6] == '=')
+        address = argument + 7;
+    else if (role == JOIN && *i + 1 < argc && argv[*i + 1][0] != '-')
+        address = argv[++*i];
+    std::string written = address ? std::string("--join ") + address : std::string(argument);
+    if (options->role == role)
+        return clash(role == HOST ? "a game is hosted once" : "a game joins one address",
+                     given->role, written);
+    options->role = role;
+    given->role = written;
+    return address ? read_join(address, options, &given->join_port) : OPTIONS_PLAY;
 }
 
 // What the options cannot mean together, said on stderr; OPTIONS_PLAY when
 // they can.
-static OptionsRead check_together(const Options *options, bool level_named, bool port_named)
+static OptionsRead check_together(Options *options, const Given *given)
 {
     if (!options->ask_router && options->role != HOST)
         return wrong("--no-port-mapping is the host's; name", "--host");
+    if (!given->join_port.empty()) {
+        int port = port_number(given->join_port.c_str());
+        if (given->port && port != options->port)
+            return clash("a game has one port", given->role, given->port_option);
+        options->port = port;
+    }
     bool computer = options->computer_plays[RIGHT_SIDE] || options->computer_plays[LEFT_SIDE];
-    if (level_named && !computer)
+    if (given->level && !computer)
         return wrong("--level is the computer's; name the side it plays with --computer, as in",
                      "--computer right");
-    if (port_named && options->role == PLAY_HERE)
+    if (given->port && options->role == PLAY_HERE)
         return wrong("--port is for a game over the network; name", "--host or --join");
     if (options->role == PLAY_HERE)
         return OPTIONS_PLAY;
@@ -126,7 +186,7 @@ OptionsRead read_options(int argc, char **argv, Options *options)
     options->level = LEVEL_NORMAL;
     options->port = DEFAULT_PORT;
     options->ask_router = true;
-    bool level_named = false, port_named = false;
+    Given given = {};
     for (int i = 1; i < argc; i++) {
         const char *argument = argv[i];
         if (strcmp(argument, "--help") == 0) {
@@ -158,32 +218,29 @@ OptionsRead read_options(int argc, char **argv, Options *options)
             if (level < 0)
                 return wrong("the level is easy, normal, hard or auto, not", value);
             options->level = (Level)level;
-            level_named = true;
+            given.level = true;
         } else if (strcmp(argument, "--host") == 0 || is_option(argument, "--join")) {
-            Role role = argument[2] == 'h' ? HOST : JOIN;
-            if (options->role != PLAY_HERE && options->role != role)
-                return wrong("a game is hosted or joined, not both:", argument);
-            options->role = role;
-            // --join takes an address, or none: then it looks for a game.
-            if (role == JOIN && argument[6] == '=')
-                options->join_address = argument + 7;
-            else if (role == JOIN && i + 1 < argc && argv[i + 1][0] != '-')
-                options->join_address = argv[++i];
+            if (read_role(argument, argc, argv, &i, options, &given) != OPTIONS_PLAY)
+                return OPTIONS_WRONG;
         } else if (is_option(argument, "--port")) {
             const char *value = value_of("--port", argc, argv, &i);
             if (!value)
                 return OPTIONS_WRONG;
+            if (given.port)
+                return clash("a game has one port", given.port_option,
+                             std::string("--port ") + value);
             options->port = port_number(value);
             if (options->port < 0)
-                return wrong("the port is a number from 1 to 65535, not", value);
-            port_named = true;
+                return wrong(BAD_PORT, value);
+            given.port = true;
+            given.port_option = std::string("--port ") + value;
         } else if (argument[0] == '-') {
             return wrong("unrecognised option", argument);
         } else {
             return wrong("unexpected argument", argument);
         }
     }
-    return check_together(options, level_named, port_named);
+    return check_together(options, &given);
 }
 
 Side own_side(const Options *options)

@@ -1,6 +1,8 @@
 // The game's command line.
 #pragma once
 
+#include <string>
+
 #include "computer/level.h"
 #include "match/seat.h"
 #include "rules/game_state.h"
@@ -17,8 +19,8 @@ struct Options {
     bool computer_plays[SIDES];   // --computer left|right|both
     Level level;                  // --level easy|normal|hard|auto; normal unless named
     Role role;
-    const char *join_address;     // --join ADDRESS[:PORT]; NULL to look for a game
-    int port;                     // --port N; the game's own unless named
+    std::string join_host;        // --join HOST[:PORT]: a name or a.b.c.d; empty to look
+    int port;                     // --port N or --join's PORT; the game's own unless named
     bool ask_router;              // the host asks the router to forward its port;
                                   // --no-port-mapping does not
 };

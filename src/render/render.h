@@ -33,7 +33,8 @@ void draw_board(const Pictures *pictures, const Board board);
 void draw_players(const Pictures *pictures, const GameState *game, int anim_frame);
 
 void draw_scores(const Pictures *pictures, const GameState *game);
-void draw_end_screen(const Pictures *pictures);
+// "KONIEC", and the word that Space starts a new game where it can.
+void draw_end_screen(const Pictures *pictures, bool restart_possible);
 
 // "PAUZA", large, in the middle of the board.
 void draw_pause(const Pictures *pictures);

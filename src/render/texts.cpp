@@ -9,10 +9,11 @@ void draw_scores(const Pictures *pictures, const GameState *game)
                   (int)game->players[RIGHT_SIDE].score);
 }
 
-void draw_end_screen(const Pictures *pictures)
+void draw_end_screen(const Pictures *pictures, bool restart_possible)
 {
     al_draw_textf(pictures->font, END_TEXT_COLOR, 96, 10, 0, "KONIEC");
-    al_draw_textf(pictures->font, END_TEXT_COLOR, 260, 10, 0, "Ponowny start spacja.");
+    if (restart_possible)
+        al_draw_textf(pictures->font, END_TEXT_COLOR, 260, 10, 0, "Ponowny start spacja.");
 }
 
 void draw_pause(const Pictures *pictures)

@@ -4,6 +4,7 @@
 // before any window is asked for.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -21,13 +22,14 @@ struct Answer {
 };
 
 // The built game with these arguments, DISPLAY unset, from a folder without
-// media: whatever it says, it says before needing either.
-Answer run_game(const std::vector<std::string> &arguments)
+// media: whatever it says, it says before needing either. The prefix's
+// words run it (as "unshare --net" does, in a network of its own).
+Answer run_game(const std::vector<std::string> &arguments, const std::string &prefix = "")
 {
     char folder[] = "/tmp/dromelka-cli-XXXXXX";
     EXPECT_NE(mkdtemp(folder), nullptr);
     std::string out = std::string(folder) + "/out", err = std::string(folder) + "/err";
-    std::string command = "cd '" + std::string(folder) + "' && env -u DISPLAY '" +
+    std::string command = "cd '" + std::string(folder) + "' && " + prefix + " env -u DISPLAY '" +
                           std::string(DROMELKA_BINARY) + "'";
     for (const std::string &argument : arguments)
         command += " '" + argument + "'";
@@ -71,7 +73,27 @@ const Call CALLS[] = {
     {{"--join", "--no-port-mapping"}, 2, {}, {"'--host'", "host's"}},
     {{"--host", "--computer", "left"}, 2, {}, {"right side", "--computer right"}},
     {{"--join", "--computer", "both"}, 2, {}, {"left side", "--computer left"}},
-    {{"--join", "no:such:address"}, 2, {}, {"'no:such:address'", "no address"}},
+    // Addresses and ports the game cannot use, and options that clash.
+    {{"--help"}, 0, {"IPv4 only"}, {}},
+    {{"--join", "::1"}, 2, {}, {"'::1'", "IPv4 only"}},
+    {{"--join", "[::1]:29190"}, 2, {}, {"'[::1]:29190'", "IPv4 only"}},
+    {{"--join=fe80::1"}, 2, {}, {"'fe80::1'", "IPv4 only"}},
+    {{"--join", "127.0.0.1:99999"}, 2, {}, {"the port is a number from 1 to 65535, not '99999'"}},
+    {{"--join", "127.0.0.1:0"}, 2, {}, {"the port is a number from 1 to 65535, not '0'"}},
+    {{"--port", "99999", "--join"}, 2, {}, {"the port is a number from 1 to 65535, not '99999'"}},
+    {{"--port", "0", "--host"}, 2, {}, {"the port is a number from 1 to 65535, not '0'"}},
+    {{"--port", "+29190", "--host"}, 2, {}, {"not '+29190'"}},
+    {{"--port", " 29190", "--host"}, 2, {}, {"not ' 29190'"}},
+    {{"--port", "", "--host"}, 2, {}, {"not ''"}},
+    {{"--join", "127.0.0.1:"}, 2, {}, {"'127.0.0.1:'", "port after the colon is missing"}},
+    {{"--join", "127.0.0.1:+5"}, 2, {}, {"not '+5'"}},
+    {{"--join", ":4000"}, 2, {}, {"':4000'", "no host"}},
+    {{"--host", "--host"}, 2, {}, {"hosted once", "'--host' and '--host'"}},
+    {{"--join", "A", "--join", "B"}, 2, {}, {"one address", "'--join A' and '--join B'"}},
+    {{"--join", "--join=B"}, 2, {}, {"one address", "'--join' and '--join B'"}},
+    {{"--host", "--port", "1", "--port", "2"}, 2, {}, {"one port", "'--port 1' and '--port 2'"}},
+    {{"--join", "h:4000", "--port", "5000"}, 2, {}, {"one port", "'--join h:4000' and '--port 5000'"}},
+    {{"--port=5000", "--join=h:4000"}, 2, {}, {"one port", "'--join h:4000' and '--port 5000'"}},
 };
 
 std::string shown(const std::vector<std::string> &arguments)
@@ -98,6 +120,24 @@ TEST(CommandLine, EachCallAnswersBeforeAnyWindow)
         }
         for (const std::string &piece : call.err)
             EXPECT_NE(run.err.find(piece), std::string::npos) << run.err;
+    }
+}
+
+// A name no machine has: the game says so. The name is looked up in a
+// network namespace of the test's own, which has no network at all, so no
+// question goes to the machine's name servers.
+TEST(CommandLine, AHostNameNotFoundIsSaid)
+{
+    if (geteuid() != 0 || std::system("unshare --net true 2>/dev/null") != 0)
+        GTEST_SKIP() << "a network namespace of the test's own needs root and unshare";
+    for (const char *address : {"no-such-host.invalid", "no-such-host.invalid:4000"}) {
+        SCOPED_TRACE(address);
+        Answer run = run_game({"--join", address}, "unshare --net");
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_NE(run.err.find("the host 'no-such-host.invalid' was not found"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("no address to join"), std::string::npos) << run.err;
     }
 }
 

@@ -45,5 +45,6 @@ int main(int argc, char **argv)
     HostingMessage hosting = {DEFAULT_PORT, true};
     save(folder, "hosting", data, write_hosting(&hosting, data));
     save(folder, "full", data, write_full(data));
+    save(folder, "over", data, write_over(data));
     return 0;
 }

@@ -18,6 +18,7 @@ static size_t write_again(const Message &message, uint8_t *out)
     case MESSAGE_LOOKING: return write_looking(out);
     case MESSAGE_HOSTING: return write_hosting(&message.hosting, out);
     case MESSAGE_FULL: return write_full(out);
+    case MESSAGE_OVER: return write_over(out);
     }
     abort();
 }

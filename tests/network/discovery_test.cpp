@@ -48,29 +48,44 @@ Looked look_for_games(const TestLan &lan, int at, const Machine &machine)
     return looked;
 }
 
-TEST(Discovery, TheOneHostOnTheNetworkIsFoundAndJoined)
+// The host on machine 0, and a game on machine join_at that looks for one,
+// finds it at the address (the host's as the joiner knows it) and joins it;
+// the host names the joiner as it knows it.
+void found_and_joined(int join_at, const std::string &host_address,
+                      const std::string &joiner_address)
 {
     TestLan lan(2);
     if (!lan.made())
         GTEST_SKIP() << "no network of the test's own: " << lan.why();
     Machine host_machine(SOUND_NONE), join_machine(SOUND_NONE);
     GameSession host(on_the_lan(lan, 0, host_machine, {"--host", "--no-port-mapping", "--computer", "right"}));
-    GameSession joiner(on_the_lan(lan, 1, join_machine, {"--join", "--computer", "left"}));
+    GameSession joiner(on_the_lan(lan, join_at, join_machine, {"--join", "--computer", "left"}));
 
     wait_for_both(
         {&host, &joiner},
         [](const Scene &s) { return playing_freely(s) && coins_taken(s) >= 10; },
         "the game under way past 10 coins", PLAY_SECONDS);
-    EXPECT_TRUE(has(stderr_of(host.process()), TestLan::address(1) + ":"))
+    EXPECT_TRUE(has(stderr_of(host.process()), joiner_address + ":"))
         << "the host should name the joiner's address; it said: " << stderr_of(host.process());
     Ending host_end = press_escape(host), joiner_end = press_escape(joiner);
     EXPECT_TRUE(host_end.exited && host_end.code == 0) << host_end;
     EXPECT_TRUE(joiner_end.exited && joiner_end.code == 0) << joiner_end;
     // Its standard output, a file here, is written out at its end.
     std::string said = stdout_of(joiner.process());
-    EXPECT_TRUE(has(said, "Found a game at " + TestLan::address(0) + ":" + GAME_PORT +
-                              "; joining it."))
+    EXPECT_TRUE(has(said, "Found a game at " + host_address + ":" + GAME_PORT + "; joining it."))
         << said;
+}
+
+TEST(Discovery, TheOneHostOnTheNetworkIsFoundAndJoined)
+{
+    found_and_joined(1, TestLan::address(0), TestLan::address(1));
+}
+
+// A game hosted on the machine that looks answers at 127.0.0.1 and at its
+// address on the network: one game, found once and joined.
+TEST(Discovery, TheGameOnThisMachineIsFoundOnceAndJoined)
+{
+    found_and_joined(0, "127.0.0.1", "127.0.0.1");
 }
 
 TEST(Discovery, TwoHostsOnTheNetworkAreListedWithExitCode2)
@@ -89,6 +104,45 @@ TEST(Discovery, TwoHostsOnTheNetworkAreListedWithExitCode2)
         EXPECT_TRUE(has(looked.out, "  " + TestLan::address(host) + ":" + GAME_PORT + "\n"))
             << looked.out;
     EXPECT_TRUE(has(looked.out, "join one with --join ADDRESS:PORT")) << looked.out;
+}
+
+// A full game is listed as full, and not joined; beside an open one, the
+// open one is joined and the full one said to be full.
+TEST(Discovery, AFullGameIsSaidAndTheOpenOneJoined)
+{
+    TestLan lan(4);
+    if (!lan.made())
+        GTEST_SKIP() << "no network of the test's own: " << lan.why();
+    Machine open_machine(SOUND_NONE), full_machine(SOUND_NONE), player_machine(SOUND_NONE),
+        looking_machine(SOUND_NONE);
+    const std::string full_game = TestLan::address(1) + ":" + GAME_PORT;
+    GameSession full(on_the_lan(lan, 1, full_machine, {"--host", "--no-port-mapping", "--computer", "right"}));
+    GameSession player(
+        on_the_lan(lan, 2, player_machine, {"--join", full_game, "--computer", "left"}));
+    wait_for_both(
+        {&full, &player}, [](const Scene &s) { return playing_freely(s); },
+        "the full game under way", PLAY_SECONDS);
+
+    Looked alone = look_for_games(lan, 3, looking_machine);
+    EXPECT_TRUE(alone.ending.exited && alone.ending.code == 1)
+        << alone.ending << "; it said: " << alone.out << alone.err;
+    EXPECT_TRUE(has(alone.out, "  " + full_game + " (full)\n")) << alone.out;
+    EXPECT_TRUE(has(alone.err, "every game hosted on this network is full")) << alone.err;
+
+    GameSession open(on_the_lan(lan, 0, open_machine, {"--host", "--no-port-mapping", "--computer", "right"}));
+    GameSession joiner(on_the_lan(lan, 3, looking_machine, {"--join", "--computer", "left"}));
+    wait_for_both(
+        {&open, &joiner}, [](const Scene &s) { return playing_freely(s); },
+        "the open game under way", PLAY_SECONDS);
+    for (GameSession *game : {&open, &joiner, &full, &player}) {
+        Ending end = press_escape(*game);
+        EXPECT_TRUE(end.exited && end.code == 0) << end;
+    }
+    std::string said = stdout_of(joiner.process());
+    EXPECT_TRUE(has(said, "The game at " + full_game + " is full.\n")) << said;
+    EXPECT_TRUE(has(said, "Found a game at " + TestLan::address(0) + ":" + GAME_PORT +
+                              "; joining it."))
+        << said;
 }
 
 TEST(Discovery, NoHostOnTheNetworkIsSaidWithExitCode1)

@@ -102,27 +102,42 @@ TEST_F(LinkTest, TwoMachinesPlayTheSameGame)
     ASSERT_GE(host.link.checked_through, 40) << "the host checked too few steps";
     ASSERT_GE(joiner.link.checked_through, 40);
     for (long step = 0; step <= 40; step++)
-        ASSERT_EQ(host.link.log[step].checksum, joiner.link.log[step].checksum) << "step " << step;
+        ASSERT_EQ(host.link.log[step - host.link.log_first].checksum,
+                  joiner.link.log[step - joiner.link.log_first].checksum) << "step " << step;
     EXPECT_GT(host.match.game.players[RIGHT_SIDE].score, 0);
     EXPECT_GT(host.match.game.players[LEFT_SIDE].score, 0) << "the joiner's moves never came";
 }
 
-TEST_F(LinkTest, AThirdMachineIsToldTheGameIsFull)
+// A third machine that knocks: while the two play, the game is full; once
+// one of them left, it is over, and no one can join it.
+JoinOutcome third_knocks(Machine *host, Machine *joiner, int port)
 {
-    ASSERT_EQ(joined, JOIN_PLAYING);
-    play(&host, &joiner, 5.0, [&] { return host.link.heard; });
     Machine third;
     seat(&third, LEFT_SIDE, 3);
     int their_version = 0;
     ENetAddress address = loopback(port);
     JoinOutcome outcome = JOIN_FAILED;
     std::thread knocking([&] { outcome = join_host(&third.link, &address, &their_version); });
-    play(&host, &joiner, 2.0, [&] { return false; });
+    play(host, joiner, 2.0, [&] { return false; });
     knocking.join();
-    EXPECT_EQ(outcome, JOIN_FULL);
-    EXPECT_EQ(host.link.state, LINK_PLAYING);
     close_link(&third.link);
     release_match(&third.match);
+    return outcome;
+}
+
+TEST_F(LinkTest, AThirdMachineIsToldTheGameIsFullWhileTheTwoPlayAndOverOnceOneLeft)
+{
+    ASSERT_EQ(joined, JOIN_PLAYING);
+    play(&host, &joiner, 5.0, [&] { return host.link.heard; });
+    EXPECT_EQ(third_knocks(&host, &joiner, port), JOIN_FULL);
+    EXPECT_EQ(host.link.state, LINK_PLAYING);
+
+    testing::internal::CaptureStderr();
+    close_link(&joiner.link);
+    play(&host, &host, 5.0, [&] { return host.link.state == LINK_LEFT; });
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(host.link.state, LINK_LEFT);
+    EXPECT_EQ(third_knocks(&host, &host, port), JOIN_OVER);
 }
 
 // The machine that joined never plays (it gave up waiting for the answer,
@@ -147,6 +162,19 @@ TEST_F(LinkTest, AJoinerThatNeverPlayedGivesItsPlaceToTheNextToKnock)
     EXPECT_EQ(next.link.state, LINK_PLAYING);
     close_link(&next.link);
     release_match(&next.match);
+}
+
+// The joiner opens its window after the join, and says nothing until it
+// has: the host does not take that for a machine gone quiet.
+TEST_F(LinkTest, TheHostSaysNothingOfWaitingWhileTheJoinerOpensItsWindow)
+{
+    ASSERT_EQ(joined, JOIN_PLAYING);
+    play(&host, &host, 1.5, [] { return false; });
+    EXPECT_FALSE(host.link.waiting_said);
+    EXPECT_TRUE(link_notice(&host.link).empty());
+    play(&host, &joiner, 5.0, [&] { return host.link.checked_through >= 10; });
+    EXPECT_FALSE(host.link.waiting_said);
+    EXPECT_TRUE(link_notice(&host.link).empty());
 }
 
 TEST_F(LinkTest, APlayerWhoQuitsIsGone)

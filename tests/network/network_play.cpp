@@ -125,19 +125,19 @@ GameStart network_game(const Machine &machine, const std::vector<std::string> &o
     return start;
 }
 
-GameStart hosting(const Machine &machine, int port, GameSound sound)
+GameStart hosting(const Machine &machine, int port, GameSound sound, const std::string &level)
 {
     return network_game(machine,
                         {"--host", "--port", std::to_string(port), "--no-port-mapping",
-                         "--computer", "right", "--level", "hard"},
+                         "--computer", "right", "--level", level},
                         sound);
 }
 
-GameStart joining(const Machine &machine, int port, GameSound sound)
+GameStart joining(const Machine &machine, int port, GameSound sound, const std::string &level)
 {
     return network_game(machine,
                         {"--join", "127.0.0.1:" + std::to_string(port), "--computer", "left",
-                         "--level", "hard"},
+                         "--level", level},
                         sound);
 }
 
@@ -178,13 +178,14 @@ std::map<std::string, long> RelayProgram::stop()
     return counters;
 }
 
-GamesOverRelay::GamesOverRelay(const std::vector<std::string> &impairment, GameSound sound)
+GamesOverRelay::GamesOverRelay(const std::vector<std::string> &impairment, GameSound sound,
+                               const std::string &level)
     : host_machine(sound),
       join_machine(sound),
       port(free_udp_port()),
-      host(hosting(host_machine, port, sound)),
+      host(hosting(host_machine, port, sound, level)),
       relay(port, impairment),
-      joiner(joining(join_machine, relay.front_port(), sound))
+      joiner(joining(join_machine, relay.front_port(), sound, level))
 {
 }
 
@@ -222,7 +223,61 @@ void compare_boards(BoardComparison *comparison, int screen, const Scene &scene)
                                             ", the cells' tiles on the host/joiner:" + difference);
 }
 
-std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *comparison)
+// A new game between two pictures: a board of coins again where there
+// were few, or both scores back to nothing.
+static bool new_game_between(const Scene &before, const Scene &after)
+{
+    return after.pickups_shown() > before.pickups_shown() + 5 ||
+           (score_read(after.left_score) == 0 && score_read(after.right_score) == 0);
+}
+
+static int cells_between(const PlayerSeen &a, const PlayerSeen &b)
+{
+    return abs(a.row - b.row) + abs(a.column - b.column);
+}
+
+void watch_pictures(PicturesWatched *watched, int screen, const Scene &scene)
+{
+    Scene &last = watched->last[screen];
+    bool seen = watched->seen[screen];
+    watched->last[screen] = scene;
+    watched->seen[screen] = true;
+    if (!seen || scene.taken < watched->quiet_until || pause_shown(scene) || pause_shown(last) ||
+        new_game_between(last, scene))
+        return;
+    // The other machine's player on this screen: the joiner's on the host's.
+    const PlayerSeen &was = screen == 0 ? last.left : last.right;
+    const PlayerSeen &is = screen == 0 ? scene.left : scene.right;
+    const std::string name = screen == 0 ? "the host's screen" : "the joiner's screen";
+    if (was.found && is.found) {
+        watched->pairs[screen]++;
+        int walked = 1 + (int)((scene.taken - last.taken) / 0.1);
+        int beyond = cells_between(was, is) - walked;
+        if (beyond > 0) {
+            watched->jumps[screen][std::min(beyond + 1, 5)]++;
+            watched->what[screen].push_back(name + ": " + describe(was) + " to " + describe(is) +
+                                            " in " + std::to_string(scene.taken - last.taken) + " s");
+        }
+    }
+    for (const std::string *scores : {&scene.left_score, &scene.right_score}) {
+        const std::string &before = scores == &scene.left_score ? last.left_score : last.right_score;
+        if (score_read(*scores) >= 0 && score_read(before) > score_read(*scores)) {
+            watched->scores_down[screen]++;
+            watched->what[screen].push_back(name + ": a score from " + before + " to " + *scores);
+        }
+    }
+}
+
+long jumps_of(const PicturesWatched &watched, int screen, int cells)
+{
+    long count = 0;
+    for (int i = cells; i < 6; i++)
+        count += watched.jumps[screen][i];
+    return count;
+}
+
+std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *comparison,
+                                   PicturesWatched *watched)
 {
     GameSession *games[2] = {screens.host, screens.joiner};
     std::vector<Scene> last(2);
@@ -250,6 +305,8 @@ std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *c
             scene.taken = taken;
             if (comparison)
                 compare_boards(comparison, screen, scene);
+            if (watched)
+                watch_pictures(watched, screen, scene);
             if (coins_taken(scene) > most_taken) {
                 most_taken = coins_taken(scene);
                 progress_at = scene.taken;

@@ -41,9 +41,11 @@ GameStart network_game(const Machine &machine, const std::vector<std::string> &o
 // machine's own network is none of the test's), the computer at the right side, at
 // its hard level, which stands and hesitates least of the levels, so that
 // a whole game takes least time.
-GameStart hosting(const Machine &machine, int port, GameSound sound = SOUND_NONE);
+GameStart hosting(const Machine &machine, int port, GameSound sound = SOUND_NONE,
+                  const std::string &level = "hard");
 // A game joining 127.0.0.1:port, the computer at the left side, hard too.
-GameStart joining(const Machine &machine, int port, GameSound sound = SOUND_NONE);
+GameStart joining(const Machine &machine, int port, GameSound sound = SOUND_NONE,
+                  const std::string &level = "hard");
 
 // A link of 100 ms there and back, give or take 20, nothing lost: for
 // what a loss could blur.
@@ -77,7 +79,7 @@ struct TwoScreens {
 // each game's sound goes to its own machine's server, or nowhere.
 struct GamesOverRelay {
     explicit GamesOverRelay(const std::vector<std::string> &impairment,
-                            GameSound sound = SOUND_NONE);
+                            GameSound sound = SOUND_NONE, const std::string &level = "hard");
     TwoScreens screens() { return {&host, &joiner}; }
 
     Machine host_machine, join_machine;
@@ -108,12 +110,31 @@ struct BoardComparison {
 // are left out.
 void compare_boards(BoardComparison *comparison, int screen, const Scene &scene);
 
+// What each screen showed of the other player and the scores, from one
+// picture read to the next: a cell further from the one before than
+// walking takes it in the time between (a step a tenth of a second) is a
+// jump, of the cells beyond; a score lower than the one before, in one
+// game, is taken back. A screen's pictures are left out while `quiet`.
+struct PicturesWatched {
+    long pairs[2] = {};
+    long jumps[2][6] = {};          // by the cells beyond walking, 5 and more last
+    long scores_down[2] = {};
+    std::vector<std::string> what[2];   // each jump and score taken back, said
+    double quiet_until = 0;          // on the test's steady clock
+    Scene last[2];
+    bool seen[2] = {};
+};
+void watch_pictures(PicturesWatched *watched, int screen, const Scene &scene);
+// Jumps of at least the cells, on the screen.
+long jumps_of(const PicturesWatched &watched, int screen, int cells);
+
 // Reads both screens in turn until each has shown the end texts for
 // END_SETTLE_SECONDS, comparing every pair of pictures of one step on the way
 // when a comparison is given; fails the test when no coin is taken on either
 // for PLAY_SECONDS. Returns the two end scenes as they settled, the host's
 // first.
-std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *comparison);
+std::vector<Scene> play_to_the_end(const TwoScreens &screens, BoardComparison *comparison,
+                                   PicturesWatched *watched = nullptr);
 
 // Reads both screens in turn until each has shown what done holds for (each
 // at least once, not both at once); fails the test with what when one did

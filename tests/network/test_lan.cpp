@@ -28,6 +28,11 @@ std::vector<std::string> TestLan::run_on(int machine) const
     return in_namespace_of(machines_.at(machine));
 }
 
+std::string TestLan::run_command_on(int machine, const std::vector<std::string> &command)
+{
+    return run_in(machines_.at(machine), command);
+}
+
 std::string TestLan::make(int machines)
 {
     std::string why = namespaces_refused();

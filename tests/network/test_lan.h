@@ -31,6 +31,9 @@ public:
 
     // The words before a command that run it on machine i (0, 1, ...).
     std::vector<std::string> run_on(int machine) const;
+    // Runs the command to its end on machine i, as to set up more of its
+    // network; "" when it succeeded, else what it said.
+    std::string run_command_on(int machine, const std::vector<std::string> &command);
     // Machine i's address: 192.0.2.(i + 1).
     static std::string address(int machine);
 

@@ -4,7 +4,9 @@
 // game killed, and a third game that tries to join.
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -50,8 +52,16 @@ TEST(TwoGames, AWholeGameOnAPoorLinkEndsTheSameOnBothScreensThatAgreeCellByCell)
         joiner_heard(games.join_machine.sound_server());
 
     BoardComparison comparison;
-    std::vector<Scene> ends = play_to_the_end({&host, &joiner}, &comparison);
+    PicturesWatched watched;
+    std::vector<Scene> ends = play_to_the_end({&host, &joiner}, &comparison, &watched);
     expect_same_end(ends);
+    // What either screen showed of the other player stands: late at times,
+    // but it never leaps back or ahead, nor does a score go down.
+    for (int screen = 0; screen < 2; screen++) {
+        EXPECT_GT(watched.pairs[screen], 50) << "too few pictures read to tell";
+        EXPECT_EQ(jumps_of(watched, screen, 3), 0) << testing::PrintToString(watched.what[screen]);
+        EXPECT_EQ(watched.scores_down[screen], 0) << testing::PrintToString(watched.what[screen]);
+    }
     for (const Scene &end : ends)
         EXPECT_TRUE(end.end_texts_shown()) << describe(end);
     // Pictures of one step come in pairs many times a game, also on a
@@ -169,6 +179,75 @@ TEST(TwoGames, PAtTheHostPausesBothOnOneStepAndPAtTheJoinerPlaysBothOn)
     Ending host_end = press_escape(host), joiner_end = press_escape(joiner);
     EXPECT_TRUE(host_end.exited && host_end.code == 0) << host_end;
     EXPECT_TRUE(joiner_end.exited && joiner_end.code == 0) << joiner_end;
+    games.relay.stop();
+}
+
+// A link of 20 ms there and back, as two homes in one town have.
+const std::vector<std::string> TOWN_LINK = {"--round-trip", "20", "--jitter", "2"};
+
+void expect_nothing_taken_back(const PicturesWatched &watched, int cells)
+{
+    for (int screen = 0; screen < 2; screen++) {
+        EXPECT_GT(watched.pairs[screen], 100) << "too few pictures read to tell";
+        EXPECT_EQ(jumps_of(watched, screen, cells), 0) << testing::PrintToString(watched.what[screen]);
+        EXPECT_EQ(watched.scores_down[screen], 0) << testing::PrintToString(watched.what[screen]);
+    }
+}
+
+// Games one after another for more than three minutes, as people play an
+// evening: the joiner's machine stops for three seconds in the first (a
+// laptop's lid), Space starts the next at the host, a pause of ten seconds
+// stands in the second, Space at the joiner starts the third and at the
+// host the fourth. Each game
+// ends the same on both screens, and neither screen shows the other player
+// leap, but in the second after the stall. Then the joiner leaves.
+TEST(TwoGames, AnEveningOfGamesAcrossAStallSpaceAndAPauseEndsTheSameOnBothAndPlaysOn)
+{
+    const double started = seconds_now();
+    GamesOverRelay games(TOWN_LINK, SOUND_NONE, "normal");
+    GameSession &host = games.host, &joiner = games.joiner;
+    const TwoScreens screens = games.screens();
+    PicturesWatched watched;
+
+    wait_until_both_took(screens, 40);
+    kill(joiner.process().pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    kill(joiner.process().pid, SIGCONT);
+    watched.quiet_until = seconds_now() + 1;
+    expect_same_end(play_to_the_end(screens, nullptr, &watched));
+
+    host.tap(XK_space);
+    wait_until_both_took(screens, 30);
+    host.tap(XK_p);
+    wait_for_both(screens, pause_shown, "\"PAUZA\" on both screens after P at the host");
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    joiner.tap(XK_p);
+    expect_same_end(play_to_the_end(screens, nullptr, &watched));
+
+    joiner.tap(XK_space);
+    expect_same_end(play_to_the_end(screens, nullptr, &watched));
+    host.tap(XK_space);
+    expect_same_end(play_to_the_end(screens, nullptr, &watched));
+    EXPECT_GT(seconds_now() - started, 180) << "an evening is longer than its first games";
+    expect_nothing_taken_back(watched, 2);
+
+    // The joiner leaves on the end screen: the host says so, and no longer
+    // offers a new game, which Space cannot start without the other.
+    for (GameSession *game : {&host, &joiner})
+        EXPECT_FALSE(has(stderr_of(game->process()), "left")) << stderr_of(game->process());
+    Ending joiner_end = press_escape(joiner);
+    EXPECT_TRUE(joiner_end.exited && joiner_end.code == 0) << joiner_end;
+    Scene left = host.wait_for([](const Scene &s) { return notice_shown(s, NOTICE_OTHER_LEFT); },
+                               "the host saying that the other player left");
+    EXPECT_EQ(left.end_title, TEXT_SHOWN) << describe(left);
+    EXPECT_EQ(left.end_hint, TEXT_ABSENT) << describe(left);
+    host.tap(XK_space);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Scene after_space = host.scene();
+    EXPECT_EQ(coins_taken(after_space), FRESH_BOARD_PICKUPS) << describe(after_space);
+    EXPECT_TRUE(notice_shown(after_space, NOTICE_OTHER_LEFT)) << describe(after_space);
+    Ending host_end = press_escape(host);
+    EXPECT_TRUE(host_end.exited && host_end.code == 0) << host_end;
     games.relay.stop();
 }
 

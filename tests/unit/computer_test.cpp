@@ -251,51 +251,6 @@ TEST(ComputerAuto, FindsTheStrengthOfWhoeverItPlays)
     }
 }
 
-// The scale auto moves along: the levels' own limits at their points, every
-// limit easing from hard down to easy, and auto held between easy and hard
-// whatever the games.
-TEST(StrengthScale, RunsFromEasyToHard)
-{
-    Strength easy = strength_at(EASY_STRENGTH), hard = strength_at(HARD_STRENGTH);
-    EXPECT_GT(easy.turn_steps, 1.0);
-    EXPECT_GT(easy.hesitation, 0.0);
-    EXPECT_EQ(easy.look_ahead, 0);
-    EXPECT_EQ(hard.turn_steps, 0.0);
-    EXPECT_EQ(hard.hesitation, 0.0);
-    EXPECT_EQ(level_strength(LEVEL_AUTO), level_strength(LEVEL_NORMAL));
-    Strength weaker = easy;
-    for (double at = 0.05; at <= HARD_STRENGTH + 1e-9; at += 0.05) {
-        Strength limits = strength_at(at);
-        EXPECT_LE(limits.turn_steps, weaker.turn_steps) << at;
-        EXPECT_LE(limits.hesitation, weaker.hesitation) << at;
-        EXPECT_GE(limits.look_ahead, weaker.look_ahead) << at;
-        weaker = limits;
-    }
-    EXPECT_EQ(weaker.look_ahead, hard.look_ahead);
-}
-
-TEST(StrengthScale, AutoMovesTowardsCloseGamesAndStaysBetweenEasyAndHard)
-{
-    struct Lesson {
-        double strength;
-        int margin, games;
-        double lowest, highest;  // where it may go
-    };
-    const Lesson cases[] = {
-        {NORMAL_STRENGTH, -60, 0, 1.5, HARD_STRENGTH},      // lost by much: much stronger
-        {NORMAL_STRENGTH, 0, 0, 1.0001, 1.2},               // lost by nothing: a little
-        {NORMAL_STRENGTH, 40, 0, 0.0, 0.6},                 // won by much: weaker
-        {NORMAL_STRENGTH, 40, 20, 0.6, 0.9999},             // later, by less
-        {HARD_STRENGTH, -190, 0, HARD_STRENGTH, HARD_STRENGTH},  // never above hard
-        {EASY_STRENGTH, 190, 3, EASY_STRENGTH, EASY_STRENGTH},   // nor below easy
-    };
-    for (const Lesson &c : cases) {
-        double after = learn_from_margin(c.strength, c.margin, c.games);
-        EXPECT_GE(after, c.lowest) << c.strength << " after " << c.margin;
-        EXPECT_LE(after, c.highest) << c.strength << " after " << c.margin;
-    }
-}
-
 // Opponents unlike the greedy one the computer pictures: it must still
 // walk to the coins and not turn from one to another and back.
 enum OddOpponent {

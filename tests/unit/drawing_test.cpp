@@ -179,7 +179,7 @@ TEST_F(Drawing, ScoresArePaddedToThreeDigitsAtFixedPlacesInThePlayersColours)
 TEST_F(Drawing, EndTextsStandInTheTopRow)
 {
     al_clear_to_color(al_map_rgb(0, 0, 0));
-    draw_end_screen(&media.pictures);
+    draw_end_screen(&media.pictures, true);
     EXPECT_EQ(read_end_title(picture), END_TITLE);
     EXPECT_EQ(read_end_hint(picture), END_HINT);
     // The end texts are a touch off white: blue 250.

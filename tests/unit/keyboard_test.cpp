@@ -153,14 +153,15 @@ TEST(Keyboard, EachPressCountsOnceHoweverShort)
 
 TEST(Keyboard, TwoTapsBetweenTwoPassesAreTwoPresses)
 {
-    Pressed twice = press({ALLEGRO_KEY_P});
+    Pressed twice;
     KeysDown down = {};
-    for (int round = 0; round < 2; round++)
-        for (ALLEGRO_EVENT_TYPE type : {ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_EVENT_KEY_UP}) {
-            ALLEGRO_EVENT event = key_event(type, ALLEGRO_KEY_M);
-            read_key_event(&event, &down, &twice.keys, &twice.loop_keys);
-        }
-    EXPECT_EQ(twice.keys.pause_presses, 1);
+    for (int keycode : {ALLEGRO_KEY_P, ALLEGRO_KEY_M})
+        for (int round = 0; round < 2; round++)
+            for (ALLEGRO_EVENT_TYPE type : {ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_EVENT_KEY_UP}) {
+                ALLEGRO_EVENT event = key_event(type, keycode);
+                read_key_event(&event, &down, &twice.keys, &twice.loop_keys);
+            }
+    EXPECT_EQ(twice.keys.pause_presses, 2);
     EXPECT_EQ(twice.loop_keys.mute, 2);
 }
 

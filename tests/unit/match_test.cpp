@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "computer/strength.h"
 #include "match/match.h"
 #include "fakes/fixtures.h"
 
@@ -190,10 +191,29 @@ TEST_F(MatchTest, ATapOfPPausesOnceAndAnotherPlaysOnWhereTheClocksStood)
     EXPECT_FALSE(match.paused);
     EXPECT_TRUE(playing.pause_changed);
     // 0.04 of the interval had gone before the pause; the rest comes now.
-    EXPECT_FALSE(pass_at(6.09, held(LETTER_KEYS, MOVE_RIGHT)).stepped) << "a step before its time";
-    EXPECT_TRUE(pass_at(6.11, held(LETTER_KEYS, MOVE_RIGHT)).stepped);
-    EXPECT_EQ(left().column, 1);
+    // The taps of the pause were forgotten with it: the first step after
+    // it, with no key, moves nobody.
+    EXPECT_FALSE(pass_at(6.09).stepped) << "a step before its time";
+    EXPECT_TRUE(pass_at(6.11).stepped);
+    EXPECT_EQ(left().column, 0) << "a tap of the pause played after it";
     EXPECT_FALSE(pass_at(6.13, held(LETTER_KEYS, MOVE_RIGHT)).stepped) << "a burst after the pause";
+    EXPECT_TRUE(pass_at(6.21, held(LETTER_KEYS, MOVE_RIGHT)).stepped);
+    EXPECT_EQ(left().column, 1);
+}
+
+TEST_F(MatchTest, PTappedTwiceBetweenTwoPassesPausesAndPlaysOn)
+{
+    clear_bottom_row();
+    KeyInput twice = held(LETTER_KEYS, MOVE_RIGHT);
+    twice.pause_presses = 2;
+    MatchPass pass = pass_at(0.1, twice);
+    EXPECT_FALSE(match.paused);
+    EXPECT_FALSE(pass.pause_changed);
+    EXPECT_TRUE(pass.stepped) << "the step of the pass was lost";
+    EXPECT_EQ(left().column, 1);
+    twice.pause_presses = 3;
+    EXPECT_TRUE(pass_at(0.15, twice).pause_changed);
+    EXPECT_TRUE(match.paused) << "three taps of P: paused";
 }
 
 TEST_F(MatchTest, POnTheEndScreenDoesNothingButALostFocusPausesEvenThere)
@@ -235,6 +255,23 @@ TEST_F(MatchTest, SpaceHeldAsTheLastCoinGoesRestartsInThatStepShowingTheFinalSco
     EXPECT_EQ(step.shown.players[RIGHT_SIDE].score, 101);
     EXPECT_EQ(step.shown.players[RIGHT_SIDE].row, 13) << "the players where they walked";
     EXPECT_EQ(match.game.players[RIGHT_SIDE].score, 0);
+}
+
+// A Space tapped while the game is on asks for nothing: the rules restart
+// only a finished game, and the tap is not kept for the end.
+TEST_F(MatchTest, SpaceTappedDuringTheGameIsForgottenAndTheEndWaitsForAnother)
+{
+    take_all_but_one(&match.game);
+    KeyInput space = {};
+    space.space_pressed = true;
+    pass_at(0.03, space);
+    EXPECT_FALSE(pass_at(0.1).happened.new_game);
+    MatchPass last = pass_at(0.2, held(ARROW_KEYS, MOVE_UP));
+    EXPECT_TRUE(last.happened.game_ended);
+    EXPECT_FALSE(last.happened.new_game) << "the tap during the game restarted it at its end";
+    for (double t = 0.3; t < 2.0; t += 0.1)
+        EXPECT_FALSE(pass_at(t + 0.001).happened.new_game) << t;
+    EXPECT_TRUE(game_over(&match.game));
 }
 
 // --- The computer's seats -------------------------------------------------------
@@ -309,6 +346,34 @@ TEST(ComputerSeat, WithAPersonAtOneSideTheEndWaitsForSpace)
     run_match(&match, &space, t += 0.05);
     run_match(&match, &none, t += 0.1);
     EXPECT_FALSE(game_over(&match.game));
+    release_match(&match);
+}
+
+// Auto learns from a game once, from its final score, however many steps
+// the end screen shows it; and again from the next game's end.
+TEST(ComputerSeat, AutoLearnsFromEachGameOnceHoweverLongItsEndShows)
+{
+    Match match;
+    start_match(&match, computer_seat(LEVEL_AUTO, 4), keys_seat(1u << LETTER_KEYS));
+    const Computer *computer = match.seats[RIGHT_SIDE].computer;
+    KeyInput none = {}, space = {};
+    space.space_pressed = true;
+    double t = 0.0;
+    double expected = level_strength(LEVEL_AUTO);
+    for (int game = 0; game < 2; game++) {
+        SCOPED_TRACE("game " + std::to_string(game + 1));
+        // A step of the fresh game, then its end as the fixture leaves it:
+        // 101 to the right side, 89 to the left.
+        run_match(&match, &none, t += 0.1);
+        take_all(&match.game);
+        for (int step = 0; step < 100; step++)
+            run_match(&match, &none, t += 0.1);
+        expected = learn_from_margin(expected, 101 - 89, game);
+        EXPECT_EQ(computer->games_learnt, game + 1);
+        EXPECT_DOUBLE_EQ(computer->strength, expected);
+        run_match(&match, &space, t += 0.1);
+        ASSERT_FALSE(game_over(&match.game)) << "Space started no new game";
+    }
     release_match(&match);
 }
 

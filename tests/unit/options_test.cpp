@@ -18,7 +18,7 @@ struct Case {
     Level level;  // of the computer's seats
     Role role = PLAY_HERE;
     int port = DEFAULT_PORT;
-    const char *join_address = nullptr;
+    std::string join_host = "";
     bool ask_router = true;  // the host asks the router for its port
 };
 
@@ -35,14 +35,19 @@ TEST(Options, SetTheSeatsTheLevelAndThePace)
         {{"--host"}, true, SEAT_KEYS, SEAT_REMOTE, LEVEL_NORMAL, HOST},
         {{"--host", "--port", "4000", "--computer", "right"}, true, SEAT_COMPUTER, SEAT_REMOTE,
          LEVEL_NORMAL, HOST, 4000},
-        {{"--join", "10.1.2.3:4000"}, true, SEAT_REMOTE, SEAT_KEYS, LEVEL_NORMAL, JOIN,
-         DEFAULT_PORT, "10.1.2.3:4000"},
+        {{"--join", "10.1.2.3:4000"}, true, SEAT_REMOTE, SEAT_KEYS, LEVEL_NORMAL, JOIN, 4000,
+         "10.1.2.3"},
+        // The port named twice, the same both times, is one port.
+        {{"--join=10.1.2.3:4000", "--port", "4000"}, true, SEAT_REMOTE, SEAT_KEYS, LEVEL_NORMAL,
+         JOIN, 4000, "10.1.2.3"},
+        {{"--port", "00080", "--join", "h"}, true, SEAT_REMOTE, SEAT_KEYS, LEVEL_NORMAL, JOIN, 80,
+         "h"},
         {{"--join", "--computer=left", "--level", "easy"}, true, SEAT_REMOTE, SEAT_COMPUTER,
          LEVEL_EASY, JOIN},
         {{"--join=host.lan", "--port=5000"}, true, SEAT_REMOTE, SEAT_KEYS, LEVEL_NORMAL, JOIN, 5000,
          "host.lan"},
         {{"--host", "--no-port-mapping"}, true, SEAT_KEYS, SEAT_REMOTE, LEVEL_NORMAL, HOST,
-         DEFAULT_PORT, nullptr, false},
+         DEFAULT_PORT, "", false},
     };
     for (const Case &c : cases) {
         std::vector<std::string> words = {"dromelka"};
@@ -56,7 +61,7 @@ TEST(Options, SetTheSeatsTheLevelAndThePace)
         EXPECT_EQ(options.paced, c.paced);
         EXPECT_EQ(options.role, c.role);
         EXPECT_EQ(options.port, c.port);
-        EXPECT_STREQ(options.join_address, c.join_address);
+        EXPECT_EQ(options.join_host, c.join_host);
         EXPECT_EQ(options.ask_router, c.ask_router);
         Seat right = seat_for(&options, RIGHT_SIDE, 1), left = seat_for(&options, LEFT_SIDE, 2);
         EXPECT_EQ(right.kind, c.right);

@@ -30,6 +30,9 @@ StepsMessage some_steps(int count)
     steps.checked_step = 990;
     steps.checksum = 0xdeadbeef;
     steps.pause = PauseOrder{3, true, 1002};
+    steps.since_step_ms = 61;
+    steps.sent_ms = 0xfedcba98;
+    steps.echo_ms = 0x01234567;
     return steps;
 }
 
@@ -67,6 +70,9 @@ TEST(Protocol, AStepsMessageReadsBackAsWritten)
         EXPECT_EQ(got.pause.number, 3);
         EXPECT_TRUE(got.pause.paused);
         EXPECT_EQ(got.pause.at_step, 1002);
+        EXPECT_EQ(got.since_step_ms, 61);
+        EXPECT_EQ(got.sent_ms, sent.sent_ms);
+        EXPECT_EQ(got.echo_ms, sent.echo_ms);
     }
 }
 
@@ -128,23 +134,24 @@ TEST(Protocol, WhatTheGameCannotUseIsRefused)
 {
     // The steps message of some_steps(2): kind, version, length (2), first
     // step (4), count, two commands, acknowledged (4), steps played (4),
-    // checked (4), checksum (4), pause number (2), paused, at step (4).
+    // the time since the last (2), checked (4), checksum (4), pause number
+    // (2), paused, at step (4), sent and echoed times (4 each).
     const Wrong wrongs[] = {
         {"an unknown kind", 0, 9, READ_UNKNOWN},
         {"a plain datagram's kind inside the connection", 0, MESSAGE_LOOKING, READ_UNKNOWN},
         {"another version", 1, PROTOCOL_VERSION + 1, READ_OTHER_VERSION},
-        {"a length one short", 3, 33, READ_MALFORMED},
-        {"a length one long", 3, 35, READ_MALFORMED},
+        {"a length one short", 3, 43, READ_MALFORMED},
+        {"a length one long", 3, 45, READ_MALFORMED},
         {"more commands than there are bytes", 8, 3, READ_MALFORMED},
         {"more commands than a message carries", 8, COMMANDS_MAX + 1, READ_OUT_OF_BOUNDS},
         {"a command with bits no command has", 9, 0x20, READ_OUT_OF_BOUNDS},
         {"a first step far ahead", 4, 0x10, READ_OUT_OF_BOUNDS},
         {"steps played far ahead", 15, 0x10, READ_OUT_OF_BOUNDS},
-        {"a pause neither on nor off", 29, 2, READ_OUT_OF_BOUNDS},
-        {"a pause at a step far ahead", 30, 0x10, READ_OUT_OF_BOUNDS},
+        {"a pause neither on nor off", 31, 2, READ_OUT_OF_BOUNDS},
+        {"a pause at a step far ahead", 32, 0x10, READ_OUT_OF_BOUNDS},
     };
     Bytes good = written_steps(some_steps(2));
-    ASSERT_EQ(good.size(), 34u);
+    ASSERT_EQ(good.size(), 44u);
     for (const Wrong &wrong : wrongs) {
         Bytes data = good;
         data[wrong.at] = wrong.value;
@@ -168,6 +175,30 @@ TEST(Protocol, StepsFarFromTheReadersAreRefusedBothWays)
     Message message;
     EXPECT_EQ(read(data, &message, 1000), READ_OK);
     EXPECT_EQ(read(data, &message, 1000 + 2 * STEP_WINDOW), READ_OUT_OF_BOUNDS);
+}
+
+// Hours into a session: every step of a message lies near the reader's,
+// but the pause's step is wherever the last pause was, or 0 before any.
+TEST(Protocol, AMessageHoursIntoASessionIsReadWithAPauseOfAnyAge)
+{
+    const long hours_in = 2 * 60 * 60 * 10;
+    for (long paused_at : {0L, hours_in / 2, hours_in - STEP_WINDOW - 1, hours_in + STEP_WINDOW}) {
+        SCOPED_TRACE("a pause at step " + std::to_string(paused_at));
+        StepsMessage sent = some_steps(4);
+        sent.first_step = hours_in;
+        sent.acknowledged = hours_in - 2;
+        sent.steps_played = hours_in + 4;
+        sent.checked_step = hours_in - 10;
+        sent.pause = PauseOrder{1, false, paused_at};
+        Message message;
+        ASSERT_EQ(read(written_steps(sent), &message, hours_in), READ_OK);
+        EXPECT_EQ(message.steps.pause.at_step, paused_at);
+        EXPECT_EQ(message.steps.first_step, hours_in);
+    }
+    StepsMessage ahead = some_steps(1);
+    ahead.pause.at_step = 1000 + STEP_WINDOW + 1;
+    Message message;
+    EXPECT_EQ(read(written_steps(ahead), &message), READ_OUT_OF_BOUNDS) << "a pause far ahead";
 }
 
 TEST(Protocol, AHostingAnswerWithoutAPortOrNeitherOpenNorFullIsRefused)
