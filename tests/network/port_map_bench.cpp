@@ -77,8 +77,8 @@ void diagnosis(RouterLab &lab, const char *program, const char *name, LabPlace p
 {
     lab.answer(answers);
     Probe p = probe(lab, program, place, options);
-    printf("| %s | %s | %.2f | %s |", name, p.way.c_str(), p.answered, p.board.c_str());
-    printf(p.renewals ? " (renewed %d times)\n" : "\n", p.renewals);
+    printf("| %s | %s | %.2f | %s", name, p.way.c_str(), p.answered, p.board.c_str());
+    printf(p.renewals ? " (renewed %d times) |\n" : " |\n", p.renewals);
     fflush(stdout);
 }
 
