@@ -122,7 +122,7 @@ int main(int argc, char **argv)
         pid_t alone = start({game, "--computer", "both"});
         local.push_back(measure({alone}, seconds)[0]);
         stop(alone);
-        pid_t hosting = start({game, "--host", "--computer", "right", "--port", port});
+        pid_t hosting = start({game, "--host", "--no-port-mapping", "--computer", "right", "--port", port});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         pid_t joining = start({game, "--join", "127.0.0.1:" + port, "--computer", "left"});
         std::vector<double> both = measure({hosting, joining}, seconds);

@@ -63,16 +63,29 @@ install_packages() {
     fi
     echo "Installing: ${missing[*]}"
     apt_get update -q
-    apt_get install -y -q --no-install-recommends "${missing[@]}"
+    # The services some packages bring (the tests' STUN server, say) are not
+    # started: the tests start their own, each in its own namespaces. Where
+    # the machine has no policy of its own, one that starts nothing stands
+    # for the installation (Debian's invoke-rc.d and deb-systemd-invoke ask it).
+    local sudo= policy=/usr/sbin/policy-rc.d made_policy= status=0
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    if [ ! -e "$policy" ]; then
+        printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null &&
+            $sudo chmod 755 "$policy" && made_policy=yes
+    fi
+    apt_get install -y -q --no-install-recommends "${missing[@]}" || status=$?
+    [ -z "$made_policy" ] || $sudo rm -f "$policy"
+    return "$status"
 }
 
 # For the package lists given, reads the .needs files beside them: lines
 # "program NAME" (alternatives joined by "|", any one will do) and
-# "module NAME" (a pkg-config module). Goes on when all are present; otherwise
+# "module NAME" (a pkg-config module) and "header NAME" (a header the C++
+# compiler finds, for a library without a module). Goes on when all are present; otherwise
 # lists exactly what is missing and exits 1.
 check_needs() {
-    local list needs kind name alternative found
-    local -A missing_programs=() missing_modules=()
+    local list needs kind name alternative found compiler
+    local -A missing_programs=() missing_modules=() missing_headers=()
     local pkg_config=yes
     command -v pkg-config >/dev/null 2>&1 || pkg_config=
     for list in "$@"; do
@@ -98,14 +111,23 @@ check_needs() {
                     missing_modules[$name]=1
                 fi
                 ;;
+            header)
+                # Without a compiler, which is then named missing, a header
+                # cannot be looked for.
+                compiler=$(command -v c++ || command -v g++ || command -v clang++) || continue
+                if ! printf '#include <%s>\n' "$name" | "$compiler" -x c++ -E - >/dev/null 2>&1; then
+                    missing_headers[$name]=1
+                fi
+                ;;
             *)
-                echo "$needs: '$kind $name' is neither a program nor a module" >&2
+                echo "$needs: '$kind $name' is neither a program, a module nor a header" >&2
                 exit 1
                 ;;
             esac
         done < <(sed -e 's/#.*//' "$needs" | grep -v '^[[:space:]]*$')
     done
-    [ ${#missing_programs[@]} -eq 0 ] && [ ${#missing_modules[@]} -eq 0 ] && return 0
+    [ ${#missing_programs[@]} -eq 0 ] && [ ${#missing_modules[@]} -eq 0 ] &&
+        [ ${#missing_headers[@]} -eq 0 ] && return 0
 
     echo "There is no apt-get here to install what this command needs, and this is" >&2
     echo "missing. Install it with your system's packages and run the command again:" >&2
@@ -119,6 +141,9 @@ check_needs() {
         local unchecked=
         [ -n "$pkg_config" ] || unchecked=" (unchecked without pkg-config)"
         echo "  pkg-config modules$unchecked: $(sorted_words "${!missing_modules[@]}")" >&2
+    fi
+    if [ ${#missing_headers[@]} -gt 0 ]; then
+        echo "  headers: $(sorted_words "${!missing_headers[@]}")" >&2
     fi
     exit 1
 }

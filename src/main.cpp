@@ -7,8 +7,10 @@
 #include "match/match.h"
 #include "network/discovery.h"
 #include "network/link.h"
+#include "network/router/port_map.h"
 #include "program/frame_loop.h"
 #include "program/options.h"
+#include "program/quit_signals.h"
 #include "program/startup.h"
 
 // How long a machine that joins without an address listens for the hosts
@@ -133,6 +135,15 @@ int main(int argc, char **argv)
         if (code >= 0)
             return code;
     }
+    // The host asks the router in the background: the window comes at
+    // once, and the board says what the router answered when it has.
+    PortMapper port_map;
+    QuitSignals quit;
+    bool asking = options.role == HOST && options.ask_router;
+    if (asking) {
+        watch_quit_signals(&quit, [&port_map] { stop_port_map(&port_map); });
+        start_port_map(&port_map, link.door.port, "");
+    }
 
     std::random_device seeds;
     Match match;
@@ -140,6 +151,7 @@ int main(int argc, char **argv)
                 seat_for(&options, LEFT_SIDE, seeds()));
     FrameLoop loop = {};
     loop.link = options.role != PLAY_HERE ? &link : NULL;
+    loop.port_map = asking ? &port_map : NULL;
     int code = 1;
     if (start_up(&loop, &match)) {
         code = exit_code(run_frame_loop(&loop, &match, options.paced));
@@ -150,6 +162,10 @@ int main(int argc, char **argv)
     }
     if (loop.link)
         close_link(&link);
+    if (asking) {
+        stop_port_map(&port_map);
+        stop_watching_quit_signals(&quit);
+    }
     release_match(&match);
     return code;
 }

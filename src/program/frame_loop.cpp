@@ -180,6 +180,11 @@ MatchPass play_pass(FrameLoop *loop, Match *match, const KeyInput *keys,
     }
     if (loop->link) {
         std::vector<std::string> notice = link_notice(loop->link);
+        if (loop->port_map && loop->link->state == LINK_HOSTING) {
+            PortMap map = port_map_copy(loop->port_map);
+            for (const std::string &line : port_map_notice(&map))
+                notice.push_back(line);
+        }
         loop->redraw |= notice != loop->notice;
         loop->notice = notice;
     }

@@ -11,6 +11,7 @@
 #include "match/match.h"
 #include "match/sight.h"
 #include "network/link.h"
+#include "network/router/port_map.h"
 #include "program/keyboard.h"
 #include "program/media.h"
 
@@ -30,6 +31,7 @@ struct FrameLoop {
     double focus_lost_at;            // < 0 until the pass after the loss reads the clock
     bool redraw;                     // the picture must be drawn anew, paused or not
     Link *link;                      // to the other machine; NULL in a game on one machine
+    PortMapper *port_map;            // the host's ask of the router; NULL when not asked
     std::vector<std::string> notice; // what the link had to say in the last picture
     Sight sight;                     // what the pictures showed, which never goes back
     GameState drawn;                 // the game the last picture showed

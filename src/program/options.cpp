@@ -27,6 +27,14 @@ static const char USAGE[] =
     "                   without an address, find one hosted on this network; this\n"
     "                   version speaks IPv4 only (a.b.c.d, or a name that has one)\n"
     "  --port N         the UDP port of a game over the network (default %d)\n"
+    "  --no-port-mapping\n"
+    "                   host without asking the router: by default the host asks\n"
+    "                   the home router (UPnP-IGD, NAT-PMP, PCP) to forward the\n"
+    "                   UDP port from the internet to this machine for the game,\n"
+    "                   renewing it each half hour and removing it at the end, and\n"
+    "                   names the address to join from the internet, or what\n"
+    "                   stands in the way; this machine's own firewall stays as\n"
+    "                   it is\n"
     "  --unpaced        draw pictures as fast as the machine can, not one a screen\n"
     "                   refresh (for measuring; the game plays at the same speed)\n"
     "  --help           show this help and exit\n"
@@ -145,6 +153,8 @@ static OptionsRead read_role(const char *argument, int argc, char **argv, int *i
 // they can.
 static OptionsRead check_together(Options *options, const Given *given)
 {
+    if (!options->ask_router && options->role != HOST)
+        return wrong("--no-port-mapping is the host's; name", "--host");
     if (!given->join_port.empty()) {
         int port = port_number(given->join_port.c_str());
         if (given->port && port != options->port)
@@ -175,6 +185,7 @@ OptionsRead read_options(int argc, char **argv, Options *options)
     options->paced = true;
     options->level = LEVEL_NORMAL;
     options->port = DEFAULT_PORT;
+    options->ask_router = true;
     Given given = {};
     for (int i = 1; i < argc; i++) {
         const char *argument = argv[i];
@@ -188,6 +199,8 @@ OptionsRead read_options(int argc, char **argv, Options *options)
         }
         if (strcmp(argument, "--unpaced") == 0) {
             options->paced = false;
+        } else if (strcmp(argument, "--no-port-mapping") == 0) {
+            options->ask_router = false;
         } else if (is_option(argument, "--computer")) {
             const char *value = value_of("--computer", argc, argv, &i);
             if (!value)

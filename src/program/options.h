@@ -21,6 +21,8 @@ struct Options {
     Role role;
     std::string join_host;        // --join HOST[:PORT]: a name or a.b.c.d; empty to look
     int port;                     // --port N or --join's PORT; the game's own unless named
+    bool ask_router;              // the host asks the router to forward its port;
+                                  // --no-port-mapping does not
 };
 
 enum OptionsRead {

@@ -50,7 +50,8 @@ struct Call {
 const Call CALLS[] = {
     {{"--help"}, 0,
      {"Usage: dromelka", "--computer SIDE", "--level LEVEL", "easy", "normal", "hard", "auto",
-      "--host", "--join", "--port N", "29190", "--unpaced", "--help", "--version"},
+      "--host", "--join", "--port N", "29190", "--no-port-mapping", "UPnP-IGD, NAT-PMP, PCP",
+      "--unpaced", "--help", "--version"},
      {}},
     {{"--unpaced", "--help"}, 0, {"Usage: dromelka"}, {}},
     {{"--version"}, 0, {"dromelka " DROMELKA_VERSION "\n"}, {}},
@@ -69,6 +70,7 @@ const Call CALLS[] = {
     {{"--host", "--join"}, 2, {}, {"'--join'", "not both"}},
     {{"--port", "80000", "--host"}, 2, {}, {"'80000'", "1 to 65535"}},
     {{"--port", "4000"}, 2, {}, {"--host or --join"}},
+    {{"--join", "--no-port-mapping"}, 2, {}, {"'--host'", "host's"}},
     {{"--host", "--computer", "left"}, 2, {}, {"right side", "--computer right"}},
     {{"--join", "--computer", "both"}, 2, {}, {"left side", "--computer left"}},
     // Addresses and ports the game cannot use, and options that clash.

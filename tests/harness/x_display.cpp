@@ -293,15 +293,15 @@ void release_key(Key key, XConnection x)
     send_key(key, false, x);
 }
 
-void ask_to_close(WindowId window)
+void ask_to_close(WindowId window, XConnection x)
 {
-    Display *d = x_connection();
+    Display *d = x;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = atom("WM_PROTOCOLS");
+    event.xclient.message_type = atom("WM_PROTOCOLS", d);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = long(atom("WM_DELETE_WINDOW"));
+    event.xclient.data.l[0] = long(atom("WM_DELETE_WINDOW", d));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, window, False, NoEventMask, &event);
     XSync(d, False);

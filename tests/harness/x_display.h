@@ -88,4 +88,4 @@ void press_key(Key key, XConnection x = test_connection());
 void release_key(Key key, XConnection x = test_connection());
 
 // What a window manager sends when the user closes the window.
-void ask_to_close(WindowId window);
+void ask_to_close(WindowId window, XConnection x = test_connection());

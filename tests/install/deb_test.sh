@@ -45,13 +45,14 @@ field() {
 [ "$(field Section)" = games ] || fail "Section is '$(field Section)', expected games"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
-# Each Allegro library the game is linked against must come with a dependency
+# Each Allegro library the game is linked against, and the two that ask the
+# home router (miniupnpc, libnatpmp), must come with a dependency
 # on the package of this system that ships it, whatever that package is
 # called on this release.
 depends=$(field Depends)
 dpkg-deb -x "$deb" "$work/unpacked"
 libraries=$(objdump -p "$work/unpacked/usr/libexec/dromelka/dromelka" |
-    awk '$1 == "NEEDED" && $2 ~ /^liballegro/ { print $2 }')
+    awk '$1 == "NEEDED" && $2 ~ /^(liballegro|libminiupnpc|libnatpmp)/ { print $2 }')
 [ -n "$libraries" ] || fail "the game in the .deb is linked against no Allegro library"
 for library in $libraries; do
     owner=$(dpkg-query -S "*/$library" | cut -d: -f1 | sort -u)

@@ -58,7 +58,7 @@ void found_and_joined(int join_at, const std::string &host_address,
     if (!lan.made())
         GTEST_SKIP() << "no network of the test's own: " << lan.why();
     Machine host_machine(SOUND_NONE), join_machine(SOUND_NONE);
-    GameSession host(on_the_lan(lan, 0, host_machine, {"--host", "--computer", "right"}));
+    GameSession host(on_the_lan(lan, 0, host_machine, {"--host", "--no-port-mapping", "--computer", "right"}));
     GameSession joiner(on_the_lan(lan, join_at, join_machine, {"--join", "--computer", "left"}));
 
     wait_for_both(
@@ -94,8 +94,8 @@ TEST(Discovery, TwoHostsOnTheNetworkAreListedWithExitCode2)
     if (!lan.made())
         GTEST_SKIP() << "no network of the test's own: " << lan.why();
     Machine first_machine(SOUND_NONE), second_machine(SOUND_NONE), looking_machine(SOUND_NONE);
-    GameSession first(on_the_lan(lan, 0, first_machine, {"--host", "--computer", "right"}));
-    GameSession second(on_the_lan(lan, 1, second_machine, {"--host", "--computer", "right"}));
+    GameSession first(on_the_lan(lan, 0, first_machine, {"--host", "--no-port-mapping", "--computer", "right"}));
+    GameSession second(on_the_lan(lan, 1, second_machine, {"--host", "--no-port-mapping", "--computer", "right"}));
 
     Looked looked = look_for_games(lan, 2, looking_machine);
     EXPECT_TRUE(looked.ending.exited && looked.ending.code == 2)
@@ -116,7 +116,7 @@ TEST(Discovery, AFullGameIsSaidAndTheOpenOneJoined)
     Machine open_machine(SOUND_NONE), full_machine(SOUND_NONE), player_machine(SOUND_NONE),
         looking_machine(SOUND_NONE);
     const std::string full_game = TestLan::address(1) + ":" + GAME_PORT;
-    GameSession full(on_the_lan(lan, 1, full_machine, {"--host", "--computer", "right"}));
+    GameSession full(on_the_lan(lan, 1, full_machine, {"--host", "--no-port-mapping", "--computer", "right"}));
     GameSession player(
         on_the_lan(lan, 2, player_machine, {"--join", full_game, "--computer", "left"}));
     wait_for_both(
@@ -129,7 +129,7 @@ TEST(Discovery, AFullGameIsSaidAndTheOpenOneJoined)
     EXPECT_TRUE(has(alone.out, "  " + full_game + " (full)\n")) << alone.out;
     EXPECT_TRUE(has(alone.err, "every game hosted on this network is full")) << alone.err;
 
-    GameSession open(on_the_lan(lan, 0, open_machine, {"--host", "--computer", "right"}));
+    GameSession open(on_the_lan(lan, 0, open_machine, {"--host", "--no-port-mapping", "--computer", "right"}));
     GameSession joiner(on_the_lan(lan, 3, looking_machine, {"--join", "--computer", "left"}));
     wait_for_both(
         {&open, &joiner}, [](const Scene &s) { return playing_freely(s); },

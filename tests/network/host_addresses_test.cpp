@@ -44,7 +44,7 @@ TEST(HostAddresses, TheBoardShowsTheUsableOnesTheDefaultRoutesFirst)
     ASSERT_TRUE(carrier) << carrier.failure;
 
     Machine machine(SOUND_NONE);
-    GameStart start = network_game(machine, {"--host", "--computer", "right"});
+    GameStart start = network_game(machine, {"--host", "--no-port-mapping", "--computer", "right"});
     start.command_prefix = lan.run_on(0);
     GameSession host(start);
     const std::string port = ":29190";

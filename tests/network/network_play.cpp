@@ -110,8 +110,8 @@ GameStart network_game(const Machine &machine, const std::vector<std::string> &o
 GameStart hosting(const Machine &machine, int port, GameSound sound, const std::string &level)
 {
     return network_game(machine,
-                        {"--host", "--port", std::to_string(port), "--computer", "right",
-                         "--level", level},
+                        {"--host", "--port", std::to_string(port), "--no-port-mapping",
+                         "--computer", "right", "--level", level},
                         sound);
 }
 

@@ -37,7 +37,8 @@ int free_udp_port();
 GameStart network_game(const Machine &machine, const std::vector<std::string> &options,
                        GameSound sound = SOUND_NONE);
 
-// The host's game: --host on the port, the computer at the right side, at
+// The host's game: --host on the port, asking no router (the test
+// machine's own network is none of the test's), the computer at the right side, at
 // its hard level, which stands and hesitates least of the levels, so that
 // a whole game takes least time.
 GameStart hosting(const Machine &machine, int port, GameSound sound = SOUND_NONE,

@@ -39,8 +39,6 @@ public:
 
 private:
     std::string make(int machines);
-    std::string hold_a_namespace(pid_t *holder);
-    std::string in_namespace(pid_t holder, const std::vector<std::string> &command);
 
     std::vector<pid_t> machines_;
     pid_t switch_ = -1;

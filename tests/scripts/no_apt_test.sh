@@ -93,7 +93,7 @@ test-module-hidden |                 | xtst           | build test           | 1
 program-hidden     | cmake           |                | build                | 1 | cmake
 no-compiler        | c++ g++ clang++ |                | build                | 1 | c++|g++|clang++
 both-hidden        | Xvfb            | allegro-5      | build test           | 1 | Xvfb allegro-5
-no-pkg-config      | pkg-config      |                | build                | 1 | pkg-config allegro-5 allegro_acodec-5 allegro_audio-5 allegro_font-5 allegro_image-5 libenet
+no-pkg-config      | pkg-config      |                | build                | 1 | pkg-config allegro-5 allegro_acodec-5 allegro_audio-5 allegro_font-5 allegro_image-5 libenet miniupnpc
 CASES
 
 [ "$status" -eq 0 ] && echo "without apt-get: the check goes on when all is present and names what is missing, 8 cases"

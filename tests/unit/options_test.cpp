@@ -19,6 +19,7 @@ struct Case {
     Role role = PLAY_HERE;
     int port = DEFAULT_PORT;
     std::string join_host = "";
+    bool ask_router = true;  // the host asks the router for its port
 };
 
 TEST(Options, SetTheSeatsTheLevelAndThePace)
@@ -45,6 +46,8 @@ TEST(Options, SetTheSeatsTheLevelAndThePace)
          LEVEL_EASY, JOIN},
         {{"--join=host.lan", "--port=5000"}, true, SEAT_REMOTE, SEAT_KEYS, LEVEL_NORMAL, JOIN, 5000,
          "host.lan"},
+        {{"--host", "--no-port-mapping"}, true, SEAT_KEYS, SEAT_REMOTE, LEVEL_NORMAL, HOST,
+         DEFAULT_PORT, "", false},
     };
     for (const Case &c : cases) {
         std::vector<std::string> words = {"dromelka"};
@@ -59,6 +62,7 @@ TEST(Options, SetTheSeatsTheLevelAndThePace)
         EXPECT_EQ(options.role, c.role);
         EXPECT_EQ(options.port, c.port);
         EXPECT_EQ(options.join_host, c.join_host);
+        EXPECT_EQ(options.ask_router, c.ask_router);
         Seat right = seat_for(&options, RIGHT_SIDE, 1), left = seat_for(&options, LEFT_SIDE, 2);
         EXPECT_EQ(right.kind, c.right);
         EXPECT_EQ(left.kind, c.left);
