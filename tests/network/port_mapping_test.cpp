@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "network/router/port_map.h"
+#include "network/router/way.h"
 #include "network_play.h"
 #include "router_lab.h"
 #include "wait.h"
@@ -229,12 +230,22 @@ TEST_F(PortMapping, ARouterBehindTheProvidersSharedAddressIsSaid)
 {
     Machine machine(SOUND_NONE);
     GameSession host(host_at(CGN_HOME, machine));
-    EXPECT_TRUE(has(router_line(host), "the router has no public outside address: it sits "
-                                       "behind another router or the provider's shared address"));
+    // Releases of miniupnpd tell it either way: no outside address at all,
+    // or the shared one it has.
+    std::string line = router_line(host);
+    EXPECT_TRUE(has(line, ": it sits behind another router or the provider's shared address"))
+        << line;
     PortMap behind = {};
     behind.state = PORT_MAP_NONE;
     behind.obstacle = OBSTACLE_BEHIND_ANOTHER;
-    behind.outside = "0.0.0.0";
+    behind.outside = NO_OUTSIDE_ADDRESS;
+    const std::string shared = "the router's outside address ";
+    size_t at = line.find(shared);
+    if (at != std::string::npos) {
+        std::string rest = line.substr(at + shared.size());
+        behind.outside = rest.substr(0, rest.find(' '));
+        EXPECT_EQ(behind.outside.rfind("100.", 0), 0u) << line;
+    }
     host.wait_for([&](const Scene &s) { return notice_shown(s, port_map_notice(&behind)); },
                   "the host's board saying the router sits behind another");
     press_escape(host);
@@ -242,8 +253,11 @@ TEST_F(PortMapping, ARouterBehindTheProvidersSharedAddressIsSaid)
 
 TEST_F(PortMapping, APortHeldByAnotherMachineGivesAnotherWhichTheJoinerUses)
 {
-    // Another machine of the home holds the game's port outside.
-    ASSERT_EQ(lab_->run(HOME_2, {"natpmpc", "-a", PORT, PORT, "udp", "3600"}), "");
+    // Another machine of the home holds the game's port outside, by UPnP:
+    // newer releases of natpmpc refuse the lab's documentation address as
+    // the router's public one, and upnpc takes such a router for one not
+    // connected unless told to go on (-i).
+    ASSERT_EQ(lab_->run(HOME_2, {"upnpc", "-i", "-a", "192.0.2.12", PORT, PORT, "UDP", "3600"}), "");
     ASSERT_TRUE(forwarded(lab_->forwards(), "192.0.2.12:" + PORT)) << lab_->forwards();
     Machine host_machine(SOUND_NONE), join_machine(SOUND_NONE);
     GameSession host(host_at(HOME_0, host_machine));
@@ -262,7 +276,7 @@ TEST_F(PortMapping, APortHeldByAnotherMachineGivesAnotherWhichTheJoinerUses)
     press_escape(host);
     press_escape(joiner);
     EXPECT_TRUE(forwarded(lab_->forwards(), "192.0.2.12:" + PORT)) << "the other's stays";
-    lab_->run(HOME_2, {"natpmpc", "-a", "0", PORT, "udp", "0"});
+    lab_->run(HOME_2, {"upnpc", "-i", "-d", PORT, "UDP"});
 }
 
 TEST_F(PortMapping, TheRoutersRefusalIsSaidWithItsAnswer)
@@ -292,8 +306,14 @@ TEST_F(PortMapping, TheRoutersRefusalIsSaidWithItsAnswer)
 
 TEST_F(PortMapping, AShortLeaseIsRenewedBeforeItEnds)
 {
-    // A router that grants four seconds at most.
-    ASSERT_EQ(lab_->restart_home_router({"min_lifetime=2", "max_lifetime=4"}), "");
+    // A router that grants four seconds at most. Newer releases of
+    // miniupnpd grant no lease shorter than two minutes.
+    std::string why = lab_->restart_home_router({"min_lifetime=2", "max_lifetime=4"});
+    if (has(why, "Minimum lifetime")) {
+        EXPECT_EQ(lab_->restart_home_router({}), "");
+        GTEST_SKIP() << "this release of miniupnpd grants no lease shorter than two minutes";
+    }
+    ASSERT_EQ(why, "");
     Machine host_machine(SOUND_NONE), join_machine(SOUND_NONE);
     GameSession host(host_at(HOME_0, host_machine));
     EXPECT_EQ(address_to_join(router_line(host)), OUTSIDE_JOIN);
