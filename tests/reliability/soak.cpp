@@ -35,10 +35,16 @@ namespace {
 constexpr double TICK_SECONDS = 0.05;
 constexpr double PICTURE_EVERY = 0.5;
 constexpr double MEMORY_EVERY = 1.0;
-// Memory figures are medians of this many samples, so that one sample taken
-// while the driver briefly holds a buffer more does not count as growth.
-constexpr size_t MEDIAN_OF = 5;
-constexpr double MEMORY_JUDGED_FROM = 20;
+// Memory is judged by its floor: the least of several samples in a row.
+// Between switches to full screen and back the game's memory in its window
+// steps between two levels one picture apart (800 by 600 by 4 bytes), as
+// the driver holds a buffer more or less, and on a busy machine several
+// samples in a row may see the higher. A leak raises the floor; a buffer
+// held for a while does not. The warm-up's floor may have fewer samples:
+// full screen may have taken much of its time.
+constexpr size_t FLOOR_OF = 10;
+constexpr size_t WARM_FLOOR_AT_LEAST = 5;
+constexpr double MEMORY_JUDGED_FROM = 40;
 
 struct Options {
     double seconds = 60;
@@ -196,11 +202,9 @@ Ending play(GameSession &game, unsigned long seed, const Options &options, Figur
     return quit_with_escape(game, 30);
 }
 
-double median(std::vector<long> values)
+double least(const std::vector<long> &values)
 {
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    return *std::min_element(values.begin(), values.end());
 }
 
 std::string mib(double kib)
@@ -217,16 +221,16 @@ std::string judge_memory(const Figures &figures, double warm_up, double limit_mi
     std::vector<long> warm, after;
     for (const MemorySample &sample : samples)
         (sample.seconds <= warm_up ? warm : after).push_back(sample.kib);
-    if (warm.size() > MEDIAN_OF)
-        warm.erase(warm.begin(), warm.end() - MEDIAN_OF);
+    if (warm.size() > FLOOR_OF)
+        warm.erase(warm.begin(), warm.end() - FLOOR_OF);
     char text[200];
-    if (warm.size() < MEDIAN_OF || after.size() < MEDIAN_OF) {
+    if (warm.size() < WARM_FLOOR_AT_LEAST || after.size() < FLOOR_OF) {
         snprintf(text, sizeof text, "too few memory samples (%zu) for a warm-up of %.0f s",
                  samples.size(), warm_up);
         return text;
     }
-    double at_warm_up = median(warm);
-    double end = median(std::vector<long>(after.end() - MEDIAN_OF, after.end()));
+    double at_warm_up = least(warm);
+    double end = least(std::vector<long>(after.end() - FLOOR_OF, after.end()));
     long peak = 0;
     for (const MemorySample &sample : samples)
         peak = std::max(peak, sample.kib);
@@ -237,6 +241,11 @@ std::string judge_memory(const Figures &figures, double warm_up, double limit_mi
            mib(peak).c_str(), samples.size());
     printf("  growth after warm-up: %+.1f MiB (limit %.1f MiB)\n", growth / 1024, limit_mib);
     if (growth > limit_mib * 1024) {
+        // Every sample, to tell a steady climb (a leak) from a few high ones.
+        printf("  samples (s: MiB):");
+        for (const MemorySample &sample : samples)
+            printf(" %.0f: %.1f", sample.seconds, sample.kib / 1024.0);
+        printf("\n");
         snprintf(text, sizeof text,
                  "resident memory grew by %.1f MiB after the warm-up, more than %.1f MiB",
                  growth / 1024, limit_mib);
@@ -326,8 +335,8 @@ int main(int argc, char **argv)
         std::ostringstream code;
         code << *ending;
         printf("  after Escape: %s\n", code.str().c_str());
-        // Growth is judged by medians of five samples a second apart, five
-        // at the end of the warm-up and five at the end: a shorter run has
+        // Growth is judged by floors of samples a second apart, up to ten
+        // at the end of the warm-up and ten at the end: a shorter run has
         // too few and is judged on the rest alone, and says so.
         if (options.seconds >= MEMORY_JUDGED_FROM)
             failure = judge_memory(figures, warm_up, options.growth_limit_mib);
