@@ -90,8 +90,11 @@ Scene GameSession::scene()
 void GameSession::fail(const Scene &scene, const std::string &what)
 {
     std::string saved = keep_failure_picture(scene.picture, current_test_name());
+    // What the game said of itself so far tells why, more often than not.
+    std::string said = stderr_of(game_);
     throw NotShown("expected " + what + "; the picture shows " + describe(scene) +
-                   " (picture saved as " + saved + ")");
+                   " (picture saved as " + saved + ")" +
+                   (said.empty() ? "" : "; the game's stderr so far:\n" + said));
 }
 
 Scene GameSession::wait_for(const std::function<bool(const Scene &)> &done,
