@@ -27,13 +27,29 @@ const std::vector<std::string> POOR_LINK = {"--round-trip", "100", "--jitter", "
                                             "--loss",       "0.05", "--reorder", "0.03",
                                             "--seed",       "7"};
 
+// A game under way: not the end of the one before, whose screen shows all
+// the coins taken (and, for one step after Space, no end texts).
+bool under_way(const Scene &scene)
+{
+    return playing_freely(scene) && !scene.end_texts_shown() &&
+           coins_taken(scene) < FRESH_BOARD_PICKUPS;
+}
+
 // Both games under way, each past the given coins taken, as each screen
 // shows it.
 void wait_until_both_took(const TwoScreens &screens, int coins)
 {
     wait_for_both(
-        screens, [coins](const Scene &s) { return playing_freely(s) && coins_taken(s) >= coins; },
+        screens, [coins](const Scene &s) { return under_way(s) && coins_taken(s) >= coins; },
         "the game under way past " + std::to_string(coins) + " coins", PLAY_SECONDS);
+}
+
+// Space at one machine, on the end screen: the next game, on both screens,
+// before anything else is pressed or read as its end.
+void start_the_next_game(const TwoScreens &screens, GameSession &at)
+{
+    at.tap(XK_space);
+    wait_for_both(screens, under_way, "the next game after Space", QUICK_SECONDS);
 }
 
 void expect_same_end(const std::vector<Scene> &ends)
@@ -217,7 +233,7 @@ TEST(TwoGames, AnEveningOfGamesAcrossAStallSpaceAndAPauseEndsTheSameOnBothAndPla
     watched.quiet_until = seconds_now() + 1;
     expect_same_end(play_to_the_end(screens, nullptr, &watched));
 
-    host.tap(XK_space);
+    start_the_next_game(screens, host);
     wait_until_both_took(screens, 30);
     host.tap(XK_p);
     wait_for_both(screens, pause_shown, "\"PAUZA\" on both screens after P at the host");
@@ -225,9 +241,9 @@ TEST(TwoGames, AnEveningOfGamesAcrossAStallSpaceAndAPauseEndsTheSameOnBothAndPla
     joiner.tap(XK_p);
     expect_same_end(play_to_the_end(screens, nullptr, &watched));
 
-    joiner.tap(XK_space);
+    start_the_next_game(screens, joiner);
     expect_same_end(play_to_the_end(screens, nullptr, &watched));
-    host.tap(XK_space);
+    start_the_next_game(screens, host);
     expect_same_end(play_to_the_end(screens, nullptr, &watched));
     EXPECT_GT(seconds_now() - started, 180) << "an evening is longer than its first games";
     expect_nothing_taken_back(watched, 2);
