@@ -235,8 +235,8 @@ std::string judge_memory(const Figures &figures, double warm_up, double limit_mi
     for (const MemorySample &sample : samples)
         peak = std::max(peak, sample.kib);
     double growth = end - at_warm_up;
-    printf("  resident memory: start %s, after warm-up (%.0f s) %s, end %s, peak %s; "
-           "%zu samples\n",
+    printf("  resident memory: start %s, floor after warm-up (%.0f s) %s, floor at the end %s, "
+           "peak %s; %zu samples\n",
            mib(samples[0].kib).c_str(), warm_up, mib(at_warm_up).c_str(), mib(end).c_str(),
            mib(peak).c_str(), samples.size());
     printf("  growth after warm-up: %+.1f MiB (limit %.1f MiB)\n", growth / 1024, limit_mib);
