@@ -35,15 +35,15 @@ namespace {
 constexpr double TICK_SECONDS = 0.05;
 constexpr double PICTURE_EVERY = 0.5;
 constexpr double MEMORY_EVERY = 1.0;
-// Memory is judged by its floor: the least of several samples in a row.
-// Between switches to full screen and back the game's memory in its window
-// steps between two levels one picture apart (800 by 600 by 4 bytes), as
-// the driver holds a buffer more or less, and on a busy machine several
-// samples in a row may see the higher. A leak raises the floor; a buffer
-// held for a while does not. The warm-up's floor may have fewer samples:
-// full screen may have taken much of its time.
+// Memory is judged by its floor: the least of the samples of a stretch,
+// against the floor of the warm-up's second half (the first is the game
+// still setting up). Now and then a sample sees the game hold a picture's
+// buffer more (800 by 600 by 4 bytes), freed a moment later, and on a busy
+// machine several in a row may. A leak raises the floor; a buffer held for
+// a while does not. The warm-up's half may have few samples: full screen
+// may have taken much of its time.
 constexpr size_t FLOOR_OF = 10;
-constexpr size_t WARM_FLOOR_AT_LEAST = 5;
+constexpr size_t WARM_FLOOR_AT_LEAST = 3;
 constexpr double MEMORY_JUDGED_FROM = 40;
 
 struct Options {
@@ -219,10 +219,12 @@ std::string judge_memory(const Figures &figures, double warm_up, double limit_mi
 {
     const std::vector<MemorySample> &samples = figures.memory;
     std::vector<long> warm, after;
-    for (const MemorySample &sample : samples)
-        (sample.seconds <= warm_up ? warm : after).push_back(sample.kib);
-    if (warm.size() > FLOOR_OF)
-        warm.erase(warm.begin(), warm.end() - FLOOR_OF);
+    for (const MemorySample &sample : samples) {
+        if (sample.seconds > warm_up)
+            after.push_back(sample.kib);
+        else if (sample.seconds > warm_up / 2)
+            warm.push_back(sample.kib);
+    }
     char text[200];
     if (warm.size() < WARM_FLOOR_AT_LEAST || after.size() < FLOOR_OF) {
         snprintf(text, sizeof text, "too few memory samples (%zu) for a warm-up of %.0f s",
@@ -304,6 +306,13 @@ int main(int argc, char **argv)
     try {
         WindowManager desktop;
         GameStart start;
+        // The allocator's own threshold for giving big blocks back to the
+        // system moves up after the first such block is freed; from then on
+        // the pictures' buffers, freed at every switch, stay in its heap at
+        // levels that hang on the order of the switches (seen as steps of
+        // 2 to 5 MiB either way, with no leak). At a fixed threshold a freed
+        // buffer goes back, and the memory read is what the game holds.
+        start.command_prefix = {"env", "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072"};
         start.window_seconds = 60;
         start.focus = FOCUS_BY_WINDOW_MANAGER;
         GameSession game(start);
@@ -335,8 +344,8 @@ int main(int argc, char **argv)
         std::ostringstream code;
         code << *ending;
         printf("  after Escape: %s\n", code.str().c_str());
-        // Growth is judged by floors of samples a second apart, up to ten
-        // at the end of the warm-up and ten at the end: a shorter run has
+        // Growth is judged by floors of samples a second apart, those of the
+        // warm-up's second half and the last ten: a shorter run has
         // too few and is judged on the rest alone, and says so.
         if (options.seconds >= MEMORY_JUDGED_FROM)
             failure = judge_memory(figures, warm_up, options.growth_limit_mib);
